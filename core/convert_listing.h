@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/hex.h"
+#include "core/listing_reader.h"
+
+namespace hexconv {
+
+/// Reads the whole listing and hands its items to `builder` in the order of their lines: an
+/// origin line (":" and an address) to SetOrigin, a start line ("$" and an address) to
+/// SetStart, a data line (starting with a hex digit) to PutByte. Every other line is ignored.
+/// Finish comes last. A template so that tests can watch the calls with a builder of their own.
+template <class Builder>
+void ConvertListing(ListingReader& reader, Builder& builder) {
+  builder.Reset();
+  while (!reader.AtEndOfInput()) {
+    reader.ReadListingLine();
+    const auto line = reader.LineText();
+    if (line.empty()) continue;
+    const std::uint8_t first = line.front();
+    if (first == ':') {
+      builder.SetOrigin(ParseHex(line.subspan(1)));
+    } else if (first == '$') {
+      builder.SetStart(ParseHex(line.subspan(1)));
+    } else if (IsHexDigit(first)) {
+      builder.PutByte(ParseHex(line));
+    }
+  }
+  builder.Finish();
+}
+
+}  // namespace hexconv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/output_stream.h"
+#include "core/run_filter.h"
+#include "core/system.h"
+
+namespace hexconv {
+
+/// Thrown by FakeSystem::Exit so that a test gets control back where a program would end.
+struct ExitCalled {
+  int status;
+};
+
+/// A scripted operating system: standard input is a string delivered in blocks cut where the
+/// test says, and every write is recorded. One call, counted over reads and writes together,
+/// can be made to fail or to bring a keyboard break.
+class FakeSystem final : public System {
+ public:
+  explicit FakeSystem(std::string input = {}) : input_(std::move(input)) {}
+
+  /// Reads stop at these offsets into the input, as a pipe might deliver it.
+  std::vector<std::size_t> cuts;
+  bool charDevice = false;
+  /// Each write takes at most this many bytes.
+  std::size_t writeLimit = SIZE_MAX;
+  /// The call (0-based, reads and writes counted together) that answers `failure`. A write
+  /// scripted as Done takes at most `failure.count` bytes.
+  std::optional<std::size_t> failAt;
+  IoResult failure{IoStatus::Failed, 0, 5};
+  /// The call before which the keyboard break arrives.
+  std::optional<std::size_t> breakAt;
+
+  std::string output;                ///< Everything written, in order.
+  std::vector<std::string> writes;   ///< The bytes of each write call that took any.
+  std::size_t calls = 0;             ///< Reads and writes made.
+  std::size_t readsAfterEnd = 0;     ///< Reads made after one had returned 0.
+
+  IoResult Read(std::span<std::uint8_t> buffer) override;
+  IoResult Write(std::span<const std::uint8_t> bytes) override;
+  bool OutputIsCharDevice() const override { return charDevice; }
+  bool BreakRequested() const override { return breakAt && calls >= *breakAt; }
+
+ protected:
+  void EndProcess(int status) override { throw ExitCalled{status}; }
+
+ private:
+  /// The scripted answer for the call about to be made, if any.
+  std::optional<IoResult> Scripted();
+
+  std::string input_;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+};
+
+/// Runs a whole program with `Writer` on `system` and returns its exit status.
+template <class Writer>
+int RunProgram(FakeSystem& system) {
+  OutputStream output(system);
+  Writer writer(output);
+  try {
+    RunFilter(system, output, writer);
+  } catch (const ExitCalled& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace hexconv

@@ -1,0 +1,125 @@
+#include "core/listing_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "core/convert_listing.h"
+#include "core/fake_system.h"
+
+namespace hexconv {
+namespace {
+
+/// A builder that writes down what the driver asks of it.
+struct CallLog {
+  std::string calls;
+
+  void Add(const char* name, std::uint16_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %04X ", name, value);
+    calls += text;
+  }
+  void Reset() { calls += "reset "; }
+  void SetOrigin(std::uint16_t address) { Add("origin", address); }
+  void SetStart(std::uint16_t address) { Add("start", address); }
+  void PutByte(std::uint16_t value) { Add("byte", value); }
+  void Finish() { calls += "finish"; }
+};
+
+struct Converted {
+  std::string calls;
+  std::size_t readsAfterEnd;
+};
+
+Converted Convert(const std::string& input, std::vector<std::size_t> cuts) {
+  FakeSystem system(input);
+  system.cuts = std::move(cuts);
+  OutputStream output(system);
+  ListingReader reader(system, output);
+  CallLog log;
+  ConvertListing(reader, log);
+  return {log.calls, system.readsAfterEnd};
+}
+
+struct ListingCase {
+  const char* name;
+  std::string input;
+  std::string calls;  // between "reset " and "finish"
+};
+
+const std::string Ones255(255, '1');
+
+const ListingCase ListingCases[] = {
+    {"empty input", "", ""},
+    {"colon and dollar alone are zero", ":\r\n$\r\n", "origin 0000 start 0000 "},
+    {"origin keeps the last four digits", ":12345\r\n", "origin 2345 "},
+    {"origin with a prefix", ":0x100\r\n", "origin 0100 "},
+    {"start in mixed case", "$BeeF\r\n", "start BEEF "},
+    {"a later start line is passed on too", "$1111\r\n$2222\r\n", "start 1111 start 2222 "},
+    {"a remark's hex letters count", "3F ; byte\r\n", "byte 3FBE "},
+    {"a word is a data line", "Data\r\n", "byte 0DAA "},
+    {"lower-case digits", "ab\r\n", "byte 00AB "},
+    {"ignored first bytes", " 12\r\n\t12\r\n;12\r\nG1\r\nz\r\n\x80" "1\r\n" + std::string(1, '\0') + "1\r\n", ""},
+    {"empty lines", "\r\n\r\n\r", ""},
+    {"a lone CR ends a line", "12\r34\r", "byte 0012 byte 0034 "},
+    {"CR CR LF is a line and an empty line", "12\r\r\n34\r\n", "byte 0012 byte 0034 "},
+    {"LF-only input is one line", "12\n34\n:0100\n56\n", "byte 0056 "},
+    {"an LF after CR LF starts an ignored line", "12\r\n\n34\r\n56\r\n", "byte 0012 byte 0056 "},
+    {"SUB ends the input inside a line", "12\r\n34\x1A" "56\r\n78\r\n", "byte 0012 byte 0034 "},
+    {"SUB as the first byte", "\x1A" "12\r\n", ""},
+    {"SUB at the start of a later line", "12\r\n\x1A" "34\r\n", "byte 0012 "},
+    {"the last line needs no line end", "12\r\n7F", "byte 0012 byte 007F "},
+    {"only 255 bytes of a line count", Ones255 + "2\r\n34\r\n", "byte 1111 byte 0034 "},
+    {"a line of exactly 255 bytes is whole", std::string(254, '1') + "2\r\n34\r\n",
+     "byte 1112 byte 0034 "},
+    {"the skipped rest of a long line stops at SUB", Ones255 + "2222\x1A" "34\r\n", "byte 1111 "},
+    {"the skipped rest of a long line runs to the end", Ones255 + "2222", "byte 1111 "},
+    {"a long line ended by a lone CR", Ones255 + "22\r" "34\r", "byte 1111 byte 0034 "},
+    {"a typical listing", ":0100\r\n3E\r\n01\r\nC9\r\n$0100\r\n",
+     "origin 0100 byte 003E byte 0001 byte 00C9 start 0100 "},
+};
+
+class ListingReaderTest : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(ListingReaderTest, GivesTheSameCallsHoweverTheInputIsSplit) {
+  const ListingCase& c = GetParam();
+  const std::string expected = "reset " + c.calls + "finish";
+
+  const Converted whole = Convert(c.input, {});
+  EXPECT_EQ(whole.calls, expected);
+  EXPECT_EQ(whole.readsAfterEnd, 0U) << "read again after the end of the file";
+
+  std::vector<std::size_t> everyByte;
+  for (std::size_t i = 1; i < c.input.size(); ++i) everyByte.push_back(i);
+  EXPECT_EQ(Convert(c.input, everyByte).calls, expected) << "one byte per read";
+
+  for (std::size_t cut = 1; cut < c.input.size(); ++cut) {
+    EXPECT_EQ(Convert(c.input, {cut}).calls, expected) << "split at " << cut;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, ListingReaderTest, testing::ValuesIn(ListingCases),
+                         [](const testing::TestParamInfo<ListingCase>& info) {
+                           std::string name;
+                           for (const char ch : std::string(info.param.name)) {
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           }
+                           return name;
+                         });
+
+TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
+  // 200 data lines of 4 bytes: every read is full but for the last.
+  std::string input;
+  for (int i = 0; i < 200; ++i) input += "5A\r\n";
+  FakeSystem system(input);
+  OutputStream output(system);
+  ListingReader reader(system, output);
+  CallLog log;
+  ConvertListing(reader, log);
+  EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
+}
+
+}  // namespace
+}  // namespace hexconv

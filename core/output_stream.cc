@@ -1,0 +1,95 @@
+#include "core/output_stream.h"
+
+#include <algorithm>
+
+#include "core/hex.h"
+
+namespace hexconv {
+
+namespace {
+
+constexpr int BreakStatus = 255;
+constexpr int DiskFull = 101;
+
+}  // namespace
+
+void OutputStream::WriteThrough(std::string_view piece, Location where) {
+  while (!piece.empty()) {
+    const std::size_t room = Capacity - fill_;
+    const std::size_t take = std::min(room, piece.size());
+    std::memcpy(buffer_.data() + fill_, piece.data(), take);
+    fill_ += take;
+    piece.remove_prefix(take);
+    if (fill_ == Capacity || charDevice_) PassOn(where);
+  }
+}
+
+void OutputStream::Flush(Location where) {
+  if (fill_ > 0) PassOn(where);
+}
+
+// Writes the buffer out. A device may take part of it at a time and gets the rest until it
+// takes nothing more; a file that takes less than it was given is full.
+void OutputStream::PassOn(Location where) {
+  std::size_t done = 0;
+  while (done < fill_) {
+    if (system_.BreakRequested()) Interrupt();
+    const IoResult result = system_.Write(std::span(buffer_.data() + done, fill_ - done));
+    if (result.status == IoStatus::Interrupted) continue;
+    if (result.status != IoStatus::Done) {
+      fill_ = 0;  // What failed is not tried again.
+      Fail(ErrorNumber(result, !charDevice_), where);
+    }
+    done += result.count;
+    if (result.count == 0 && charDevice_) break;
+    if (done < fill_ && !charDevice_) {
+      fill_ = 0;
+      if (system_.BreakRequested()) Interrupt();
+      Fail(DiskFull, where);
+    }
+  }
+  fill_ = 0;
+}
+
+// The last writing-out on the way to an exit. A failure just ends it, since the run already
+// ends with a status of its own; only an interrupted write is made again.
+void OutputStream::WriteOutForExit() {
+  std::size_t done = 0;
+  while (done < fill_) {
+    const IoResult result = system_.Write(std::span(buffer_.data() + done, fill_ - done));
+    if (result.status == IoStatus::Interrupted) continue;
+    if (result.status != IoStatus::Done || result.count == 0) break;
+    done += result.count;
+  }
+  fill_ = 0;
+}
+
+OutputStream::Report OutputStream::FormatReport(int errorNumber, Location where) {
+  constexpr std::string_view Prefix = "Runtime error ";
+  Report report{};
+  char* out = std::copy(Prefix.begin(), Prefix.end(), report.begin());
+  const auto number = static_cast<unsigned>(errorNumber) % 1000U;
+  *out++ = static_cast<char>('0' + number / 100);
+  *out++ = static_cast<char>('0' + number / 10 % 10);
+  *out++ = static_cast<char>('0' + number % 10);
+  for (const char c : std::string_view(" at ")) *out++ = c;
+  for (const char c : HexWord(where.group)) *out++ = c;
+  *out++ = ':';
+  for (const char c : HexWord(where.step)) *out++ = c;
+  for (const char c : std::string_view(".\r\n")) *out++ = c;
+  return report;
+}
+
+void OutputStream::Fail(int errorNumber, Location where) {
+  WriteOutForExit();
+  const Report report = FormatReport(errorNumber, where);
+  system_.Write(std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
+  system_.Exit(errorNumber);
+}
+
+void OutputStream::Interrupt() {
+  WriteOutForExit();
+  system_.Exit(BreakStatus);
+}
+
+}  // namespace hexconv

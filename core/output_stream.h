@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "core/location.h"
+#include "core/system.h"
+
+namespace hexconv {
+
+/// Standard output through one 128-byte buffer. On a character device each write is passed on
+/// at once; otherwise the buffer is passed on whenever it is full and at the end of the run.
+/// Every failure ends the run from here: the buffer is written out, the report follows, and
+/// the process exits with the error number.
+class OutputStream {
+ public:
+  static constexpr std::size_t Capacity = 128;
+
+  explicit OutputStream(System& system)
+      : system_(system), charDevice_(system.OutputIsCharDevice()) {}
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  /// Writes one piece of a record line; `where` names it if the write fails.
+  void Write(std::string_view piece, Location where) {
+    if (!charDevice_ && fill_ + piece.size() < Capacity) {
+      std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
+      fill_ += piece.size();
+      return;
+    }
+    WriteThrough(piece, where);
+  }
+
+  template <std::size_t N>
+  void Write(const std::array<char, N>& piece, Location where) {
+    Write(std::string_view(piece.data(), N), where);
+  }
+
+  /// Passes on what the buffer holds, at the end of a complete run.
+  void Flush(Location where);
+
+  /// Ends the run after a failed read or write with `errorNumber`, reporting `where`.
+  [[noreturn]] void Fail(int errorNumber, Location where);
+
+  /// Ends the run after a keyboard break: the buffer goes out, no report, status 255.
+  [[noreturn]] void Interrupt();
+
+  /// The report line for a failure, CR LF included.
+  using Report = std::array<char, 33>;
+  static Report FormatReport(int errorNumber, Location where);
+
+ private:
+  void WriteThrough(std::string_view piece, Location where);
+  void PassOn(Location where);
+  void WriteOutForExit();
+
+  System& system_;
+  const bool charDevice_;
+  std::size_t fill_ = 0;
+  std::array<std::uint8_t, Capacity> buffer_{};
+};
+
+}  // namespace hexconv

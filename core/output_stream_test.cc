@@ -1,0 +1,157 @@
+#include "core/output_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/fake_system.h"
+
+namespace hexconv {
+namespace {
+
+constexpr Location Here{0x0009, 0x0001};
+constexpr Location AtEnd{0x0009, 0x0002};
+
+std::string Report(int errorNumber, Location where) {
+  const auto report = OutputStream::FormatReport(errorNumber, where);
+  return std::string(report.begin(), report.end());
+}
+
+/// Writes `pieces` and flushes, as a run would; returns the exit status, or 0 for none.
+int WriteAll(FakeSystem& system, const std::vector<std::string>& pieces) {
+  OutputStream output(system);
+  try {
+    for (const std::string& piece : pieces) output.Write(piece, Here);
+    output.Flush(AtEnd);
+  } catch (const ExitCalled& exit) {
+    return exit.status;
+  }
+  return 0;
+}
+
+/// 200 bytes in pieces of four: "0000", "0001", ...
+std::vector<std::string> Pieces() {
+  std::vector<std::string> pieces;
+  char text[8];
+  for (int i = 0; i < 50; ++i) {
+    std::snprintf(text, sizeof text, "%04d", i);
+    pieces.emplace_back(text);
+  }
+  return pieces;
+}
+
+std::string Joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
+  FakeSystem system;
+  ASSERT_EQ(WriteAll(system, Pieces()), 0);
+  const std::string all = Joined(Pieces());
+  EXPECT_EQ(system.writes, (std::vector<std::string>{all.substr(0, 128), all.substr(128)}));
+}
+
+TEST(OutputStreamTest, ACharacterDeviceGetsEachWriteAtOnce) {
+  FakeSystem system;
+  system.charDevice = true;
+  ASSERT_EQ(WriteAll(system, Pieces()), 0);
+  EXPECT_EQ(system.writes, Pieces());
+}
+
+TEST(OutputStreamTest, ACharacterDeviceThatTakesLessGetsTheRest) {
+  FakeSystem system;
+  system.charDevice = true;
+  system.writeLimit = 3;
+  ASSERT_EQ(WriteAll(system, Pieces()), 0);
+  EXPECT_EQ(system.output, Joined(Pieces()));
+}
+
+TEST(OutputStreamTest, ACharacterDeviceThatTakesNothingIsNoFailure) {
+  FakeSystem system;
+  system.charDevice = true;
+  system.writeLimit = 0;
+  EXPECT_EQ(WriteAll(system, Pieces()), 0);
+  EXPECT_EQ(system.calls, Pieces().size()) << "one attempt per write, no endless retry";
+}
+
+TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
+  const std::string all = Joined(Pieces());
+  struct Case {
+    const char* name;
+    bool charDevice;
+    std::size_t failAt;
+    IoResult failure;
+    int status;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"a file takes less than given", false, 0, {IoStatus::Done, 100, 0}, 101,
+       all.substr(0, 100) + Report(101, Here)},
+      {"a file takes nothing", false, 0, {IoStatus::Done, 0, 0}, 101, Report(101, Here)},
+      {"a full disk", false, 0, {IoStatus::NoSpace, 0, 28}, 101, Report(101, Here)},
+      {"a file size limit", false, 0, {IoStatus::NoSpace, 0, 27}, 101, Report(101, Here)},
+      {"a full character device", true, 1, {IoStatus::NoSpace, 0, 28}, 28,
+       "0000" + Report(28, Here)},
+      {"the system's error number", false, 0, {IoStatus::Failed, 0, 32}, 32, Report(32, Here)},
+      {"a device error code counts its low five bits", true, 1, {IoStatus::DeviceFault, 0, 0x25},
+       155, "0000" + Report(155, Here)},
+      {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, Report(150, Here)},
+      {"a character device may take less", true, 0, {IoStatus::Done, 2, 0}, 0, all},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system;
+    system.charDevice = c.charDevice;
+    system.failAt = c.failAt;
+    system.failure = c.failure;
+    EXPECT_EQ(WriteAll(system, Pieces()), c.status) << c.name;
+    EXPECT_EQ(system.output, c.output) << c.name;
+  }
+}
+
+TEST(OutputStreamTest, TheLastWritingOutIsCheckedToo) {
+  FakeSystem system;
+  system.failAt = 1;  // the write of the last 72 bytes
+  system.failure = {IoStatus::NoSpace, 0, 27};
+  EXPECT_EQ(WriteAll(system, Pieces()), 101);
+  EXPECT_EQ(system.output, Joined(Pieces()).substr(0, 128) + Report(101, AtEnd));
+}
+
+TEST(OutputStreamTest, AnInterruptedWriteIsMadeAgain) {
+  FakeSystem system;
+  system.failAt = 0;
+  system.failure = {IoStatus::Interrupted, 0, 4};
+  EXPECT_EQ(WriteAll(system, Pieces()), 0);
+  EXPECT_EQ(system.output, Joined(Pieces()));
+}
+
+TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
+  // The first full buffer goes out in call 0; the rest waits for the last writing-out.
+  struct Case {
+    const char* name;
+    std::size_t breakAt;
+    std::optional<std::size_t> interruptedAt;
+  };
+  const Case cases[] = {
+      {"seen before the write", 1, std::nullopt},
+      {"seen when the write comes back interrupted", 2, 1},
+      {"the writing-out itself interrupted", 1, 1},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system;
+    system.breakAt = c.breakAt;
+    system.failAt = c.interruptedAt;
+    system.failure = {IoStatus::Interrupted, 0, 4};
+    EXPECT_EQ(WriteAll(system, Pieces()), 255) << c.name;
+    EXPECT_EQ(system.output, Joined(Pieces())) << c.name << ": nothing buffered may be lost";
+  }
+}
+
+TEST(OutputStreamTest, ReportHasItsFixedForm) {
+  EXPECT_EQ(Report(5, Location{0x0002, 0x0014}), "Runtime error 005 at 0002:0014.\r\n");
+  EXPECT_EQ(Report(101, Location{0xABCD, 0x00EF}), "Runtime error 101 at ABCD:00EF.\r\n");
+}
+
+}  // namespace
+}  // namespace hexconv

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace hexconv {
+
+/// The most data bytes in one record.
+inline constexpr std::size_t MaxRecordBytes = 32;
+
+/// Where the shared core meets an output format: one call per record line.
+struct RecordWriter {
+  virtual ~RecordWriter() = default;
+
+  /// Writes one data record line for 1 to MaxRecordBytes `bytes`, the first at `address`.
+  /// The bytes are only valid during the call.
+  virtual void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) = 0;
+
+  /// Writes the end record line, which carries `startAddress`; always the last line.
+  virtual void WriteEndRecord(std::uint16_t startAddress) = 0;
+};
+
+}  // namespace hexconv

@@ -1,0 +1,84 @@
+// The POSIX side of the system seam: descriptors 0 and 1, SIGINT as the keyboard break.
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/standard_system.h"
+
+namespace hexconv {
+
+namespace {
+
+volatile std::sig_atomic_t breakRequested = 0;
+
+extern "C" void OnBreak(int /*signal*/) { breakRequested = 1; }
+
+IoResult Outcome(ssize_t count) {
+  if (count >= 0) return {IoStatus::Done, static_cast<std::size_t>(count), 0};
+  const int error = errno;
+  switch (error) {
+    case EINTR:
+      return {IoStatus::Interrupted, 0, error};
+    case ENOSPC:
+    case EFBIG:
+      return {IoStatus::NoSpace, 0, error};
+    default:
+      return {IoStatus::Failed, 0, error};
+  }
+}
+
+class PosixSystem final : public System {
+ public:
+  PosixSystem() {
+    // A closed pipe and a file size limit become error numbers with a report, not a silent
+    // death by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    InstallBreakHandler();
+    struct stat status {};
+    outputIsCharDevice_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+  }
+
+  IoResult Read(std::span<std::uint8_t> buffer) override {
+    return Outcome(read(STDIN_FILENO, buffer.data(), buffer.size()));
+  }
+
+  IoResult Write(std::span<const std::uint8_t> bytes) override {
+    return Outcome(write(STDOUT_FILENO, bytes.data(), bytes.size()));
+  }
+
+  bool OutputIsCharDevice() const override { return outputIsCharDevice_; }
+
+  bool BreakRequested() const override { return breakRequested != 0; }
+
+
+ protected:
+  void EndProcess(int status) override { _exit(status); }
+
+ private:
+  // Without SA_RESTART, so that a read blocked on a terminal or a pipe returns EINTR and the
+  // break is seen. A break that was ignored when the program started (nohup) stays ignored.
+  static void InstallBreakHandler() {
+    struct sigaction previous {};
+    if (sigaction(SIGINT, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+  }
+
+  bool outputIsCharDevice_ = false;
+};
+
+}  // namespace
+
+System& OpenStandardSystem() {
+  static PosixSystem system;
+  return system;
+}
+
+}  // namespace hexconv

@@ -1,0 +1,149 @@
+#include "tests/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace hexconv::testing {
+
+namespace {
+
+/// A temporary file that is removed again.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& content = {}) {
+    char name[] = "/tmp/hexconv-test-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    path_ = name;
+    if (!content.empty() && write(fd, content.data(), content.size()) !=
+                                static_cast<ssize_t>(content.size())) {
+      throw std::runtime_error("cannot write " + path_);
+    }
+    close(fd);
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+/// In the child: signals back at their defaults, `in` and `out` as descriptors 0 and 1 (a
+/// negative one closed), then the program.
+[[noreturn]] void ExecChild(const std::string& program, int in, int out,
+                            std::optional<long> fileSizeLimit) {
+  for (const int signal : {SIGINT, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (out >= 0) dup2(out, 1);
+  if (in >= 0) dup2(in, 0);
+  if (in < 0) close(0);
+  if (out < 0) close(1);
+  if (fileSizeLimit) {
+    const rlimit limit{static_cast<rlim_t>(*fileSizeLimit), static_cast<rlim_t>(*fileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+ChildResult RunChild(const std::string& program, const ChildOptions& options) {
+  TempFile input(options.input);
+  TempFile output;
+  int in = -1;
+  if (options.in == Stream::File) in = open(input.path().c_str(), O_RDONLY);
+  if (options.in == Stream::Directory) in = open("/", O_RDONLY | O_DIRECTORY);
+  int out = -1;
+  int pipeEnds[2] = {-1, -1};
+  if (options.out == Stream::File) out = open(output.path().c_str(), O_WRONLY | O_TRUNC);
+  if (options.out == Stream::DevFull) out = open("/dev/full", O_WRONLY);
+  if (options.out == Stream::BrokenPipe) {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeEnds[0]);
+    out = pipeEnds[1];
+  }
+  const pid_t pid = fork();
+  if (pid == 0) ExecChild(program, in, out, options.fileSizeLimit);
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  ChildResult result;
+  result.status = WaitFor(pid);
+  if (options.out == Stream::File) result.output = ReadFile(output.path());
+  return result;
+}
+
+ChildResult RunChildOnPipe(const std::string& program,
+                           const std::function<bool(const Send&, int pid)>& whileRunning) {
+  TempFile output;
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  const int out = open(output.path().c_str(), O_WRONLY | O_TRUNC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[1]);
+    ExecChild(program, ends[0], out, std::nullopt);
+  }
+  close(ends[0]);
+  close(out);
+  const int writer = ends[1];
+  auto send = [&](const std::string& text) {
+    if (write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("cannot write to the pipe");
+    }
+    // Wait until the program has taken everything and sleeps in its next read.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
+    while (std::chrono::steady_clock::now() < deadline) {
+      int unread = 0;
+      ioctl(writer, FIONREAD, &unread);
+      const std::string stat = ReadFile(statPath);
+      const auto close = stat.rfind(')');
+      if (unread == 0 && close != std::string::npos && stat.size() > close + 2 &&
+          stat[close + 2] == 'S') {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    throw std::runtime_error("the program did not wait for input");
+  };
+  const bool endInput = whileRunning(send, pid);
+  if (endInput) close(writer);
+  ChildResult result;
+  result.status = WaitFor(pid);
+  if (!endInput) close(writer);
+  result.output = ReadFile(output.path());
+  return result;
+}
+
+}  // namespace hexconv::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace hexconv::testing {
+
+/// What standard input or output of the program under test is.
+enum class Stream {
+  File,        ///< A regular file: the input text, or an empty file that receives the output.
+  Closed,      ///< No descriptor at all.
+  Directory,   ///< Input only: a directory, which cannot be read.
+  DevFull,     ///< Output only: /dev/full, a character device that is always full.
+  BrokenPipe,  ///< Output only: a pipe whose reading end is already closed.
+};
+
+struct ChildOptions {
+  std::string input{};
+  Stream in = Stream::File;
+  Stream out = Stream::File;
+  std::optional<long> fileSizeLimit{};  ///< RLIMIT_FSIZE in bytes.
+};
+
+struct ChildResult {
+  int status = -1;     ///< The exit status, or 1000 + the signal that killed it.
+  std::string output;  ///< What standard output received, when it was a file.
+};
+
+/// Runs `program` with the given streams and waits for it. Signals are at their defaults in
+/// the child, whatever the test runner has.
+ChildResult RunChild(const std::string& program, const ChildOptions& options);
+
+/// Writes to the program's input and returns once the program has read it all and waits.
+using Send = std::function<void(const std::string&)>;
+
+/// Starts `program` reading from a pipe and writing to a file, and hands `whileRunning` a
+/// Send and the program's process id. When it returns true the pipe is closed, so the input
+/// ends, and the program is waited for; when false, the program is waited for first.
+ChildResult RunChildOnPipe(const std::string& program,
+                           const std::function<bool(const Send&, int pid)>& whileRunning);
+
+/// The whole content of a file.
+std::string ReadFile(const std::string& path);
+
+}  // namespace hexconv::testing
