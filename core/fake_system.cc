@@ -1,6 +1,9 @@
 #include "core/fake_system.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include <gtest/gtest.h>
 
 namespace hexconv {
 
@@ -35,6 +38,56 @@ IoResult FakeSystem::Write(std::span<const std::uint8_t> bytes) {
     output += writes.back();
   }
   return {IoStatus::Done, count, 0};
+}
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> DataLines(int first, int count) {
+  std::vector<std::string> lines;
+  char text[4];
+  for (int i = first; i < first + count; ++i) {
+    std::snprintf(text, sizeof text, "%02X", i % 256);
+    lines.emplace_back(text);
+  }
+  return lines;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
+                                const std::vector<std::size_t>& cuts,
+                                const std::vector<ExpectedCall>& calls) {
+  FakeSystem clean(listing);
+  clean.cuts = cuts;
+  clean.charDevice = true;
+  EXPECT_EQ(program(clean), 0);
+  std::vector<std::string> pieces;
+  for (const ExpectedCall& call : calls) {
+    if (call.written != nullptr) pieces.emplace_back(call.written);
+  }
+  EXPECT_EQ(clean.writes, pieces);
+  EXPECT_EQ(clean.calls, calls.size());
+
+  constexpr int ErrorNumber = 5;
+  std::string before;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    FakeSystem system(listing);
+    system.cuts = cuts;
+    system.charDevice = true;
+    system.failAt = k;
+    system.failure = {IoStatus::Failed, 0, ErrorNumber};
+    const auto report = OutputStream::FormatReport(ErrorNumber, calls[k].where);
+    EXPECT_EQ(program(system), ErrorNumber) << "call " << k;
+    EXPECT_EQ(system.output, before + std::string(report.begin(), report.end())) << "call " << k;
+    if (calls[k].written != nullptr) before += calls[k].written;
+  }
 }
 
 }  // namespace hexconv

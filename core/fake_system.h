@@ -58,6 +58,31 @@ class FakeSystem final : public System {
   bool ended_ = false;
 };
 
+/// The lines, each ended by CR LF: a listing, or the output expected of one.
+std::string CrLfLines(const std::vector<std::string>& lines);
+
+/// `count` data lines "00", "01", ... from `first` on.
+std::vector<std::string> DataLines(int first, int count);
+
+/// The lines of `a`, then those of `b`.
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
+
+/// A call that a run makes of the system: a read, or a write of the given text.
+struct ExpectedCall {
+  const char* written;  ///< nullptr for a read.
+  Location where;       ///< The location that a failure of this call reports.
+};
+
+/// A program run on a fake system, giving its exit status.
+using FakeProgram = int (*)(FakeSystem&);
+
+/// Runs `program` on `listing`, read in blocks ending at `cuts`, to a character device, so that
+/// every piece is a write of its own; checks that it makes exactly `calls`, and that a failure
+/// of each of them in turn ends the run there: status, output up to that call, then the report.
+void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
+                                const std::vector<std::size_t>& cuts,
+                                const std::vector<ExpectedCall>& calls);
+
 /// Runs a whole program with `Writer` on `system` and returns its exit status.
 template <class Writer>
 int RunProgram(FakeSystem& system) {

@@ -11,31 +11,6 @@
 namespace hexconv {
 namespace {
 
-/// The listing lines, each ended by CR LF.
-std::string Listing(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-/// The output lines, each ended by CR LF.
-std::string Lines(const std::vector<std::string>& lines) { return Listing(lines); }
-
-std::vector<std::string> DataLines(int first, int count) {
-  std::vector<std::string> lines;
-  char text[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(text, sizeof text, "%02X", i);
-    lines.emplace_back(text);
-  }
-  return lines;
-}
-
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST(IntelHexWriterTest, WritesExactLines) {
   struct Case {
     const char* name;
@@ -69,83 +44,30 @@ TEST(IntelHexWriterTest, WritesExactLines) {
        {":0101000001FD", ":0102000002FB", ":00000001FF"}},
   };
   for (const Case& c : cases) {
-    FakeSystem system(Listing(c.listing));
+    FakeSystem system(CrLfLines(c.listing));
     EXPECT_EQ(RunProgram<IntelHexWriter>(system), 0) << c.name;
-    EXPECT_EQ(system.output, Lines(c.output)) << c.name;
+    EXPECT_EQ(system.output, CrLfLines(c.output)) << c.name;
   }
-}
-
-// A listing cut into blocks so that its run makes reads at both reading locations and writes
-// of every piece of a data record and of the end record.
-const std::string SmallListing = ":0100\r\n3E\r\n:0200\r\n01\r\n$0100\r\n";
-const std::vector<std::size_t> SmallCuts = {10, 18, 27};
-
-struct Call {
-  const char* written;  // nullptr for a read
-  Location where;
-};
-
-// On a character device every piece is one write.
-const std::vector<Call> SmallRunCalls = {
-    {nullptr, locations::EndOfInputTest},
-    {nullptr, locations::ReadLine},  // the LF after the CR of "3E"
-    {":", locations::IhexDataMark},
-    {"01", locations::IhexDataCount},
-    {"0100", locations::IhexDataAddress},
-    {"00", locations::IhexDataType},
-    {"3E", locations::IhexDataByte},
-    {"C0", locations::IhexDataChecksum},
-    {"\r\n", locations::IhexDataLineEnd},
-    {nullptr, locations::EndOfInputTest},
-    {nullptr, locations::ReadLine},  // "$0100" runs to the end of its block
-    {nullptr, locations::EndOfInputTest},  // the end of the file
-    {":", locations::IhexDataMark},
-    {"01", locations::IhexDataCount},
-    {"0200", locations::IhexDataAddress},
-    {"00", locations::IhexDataType},
-    {"01", locations::IhexDataByte},
-    {"FC", locations::IhexDataChecksum},
-    {"\r\n", locations::IhexDataLineEnd},
-    {":", locations::IhexEndMark},
-    {"00", locations::IhexEndCount},
-    {"0100", locations::IhexEndAddress},
-    {"01", locations::IhexEndType},
-    {"FE", locations::IhexEndChecksum},
-    {"\r\n", locations::IhexEndLineEnd},
-};
-
-std::string Report(int errorNumber, Location where) {
-  const auto report = OutputStream::FormatReport(errorNumber, where);
-  return std::string(report.begin(), report.end());
-}
-
-TEST(IntelHexWriterTest, ACharacterDeviceGetsEveryPieceAsItIsWritten) {
-  FakeSystem system(SmallListing);
-  system.cuts = SmallCuts;
-  system.charDevice = true;
-  ASSERT_EQ(RunProgram<IntelHexWriter>(system), 0);
-  std::vector<std::string> pieces;
-  for (const Call& call : SmallRunCalls) {
-    if (call.written != nullptr) pieces.emplace_back(call.written);
-  }
-  EXPECT_EQ(system.writes, pieces);
-  EXPECT_EQ(system.calls, SmallRunCalls.size());
 }
 
 TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
-  for (std::size_t k = 0; k < SmallRunCalls.size(); ++k) {
-    FakeSystem system(SmallListing);
-    system.cuts = SmallCuts;
-    system.charDevice = true;
-    system.failAt = k;
-    system.failure = {IoStatus::Failed, 0, 5};
-    std::string before;
-    for (std::size_t i = 0; i < k; ++i) {
-      if (SmallRunCalls[i].written != nullptr) before += SmallRunCalls[i].written;
-    }
-    EXPECT_EQ(RunProgram<IntelHexWriter>(system), 5) << "call " << k;
-    EXPECT_EQ(system.output, before + Report(5, SmallRunCalls[k].where)) << "call " << k;
-  }
+  using namespace locations;
+  // The blocks end inside a line end and inside a line, so that both reading operations read.
+  const std::string listing = ":0100\r\n3E\r" "\n:0200\r\n" "01\r\n$0100" "\r\n";
+  const std::vector<ExpectedCall> calls = {
+      {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // the LF after "3E"
+      {":", IhexDataMark},       {"01", IhexDataCount},    {"0100", IhexDataAddress},
+      {"00", IhexDataType},      {"3E", IhexDataByte},     {"C0", IhexDataChecksum},
+      {"\r\n", IhexDataLineEnd},
+      {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // "$0100" runs to the end of its block
+      {nullptr, EndOfInputTest},                       // the end of the file
+      {":", IhexDataMark},       {"01", IhexDataCount},    {"0200", IhexDataAddress},
+      {"00", IhexDataType},      {"01", IhexDataByte},     {"FC", IhexDataChecksum},
+      {"\r\n", IhexDataLineEnd},
+      {":", IhexEndMark},        {"00", IhexEndCount},     {"0100", IhexEndAddress},
+      {"01", IhexEndType},       {"FE", IhexEndChecksum},  {"\r\n", IhexEndLineEnd},
+  };
+  CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, listing, {10, 18, 27}, calls);
 }
 
 }  // namespace

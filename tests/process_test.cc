@@ -1,18 +1,36 @@
-// The real program, with real descriptors and signals.
+// The real programs, with real descriptors and signals. Every test runs for both.
 
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/child_process.h"
 
 namespace hexconv::testing {
 namespace {
 
-const std::string Program = IHEXCONV_PATH;
 const std::string Examples = EXAMPLES_DIR;
+
+struct Program {
+  const char* name;
+  std::string path;
+  const char* exampleOutput;    // the file in examples/ that it gives for monitor.lst
+  std::string fullFirstRecord;  // the first line for ":0100" and 33 data lines 00 to 20
+  std::string smallRun;         // the output for ":0100", "3E", "$0100"
+};
+
+const Program Programs[] = {
+    {"ihexconv", IHEXCONV_PATH, "monitor.hex",
+     ":20010000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEF\r\n",
+     ":010100003EC0\r\n:00010001FE\r\n"},
+    {"srecconv", SRECCONV_PATH, "monitor.s19",
+     "S1230100000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEB\r\n",
+     "S10401003EBC\r\nS9030100FB\r\n"},
+};
 
 /// `count` data lines, 00 to FF over and over, ended by CR LF.
 std::string DataLines(int count) {
@@ -25,13 +43,15 @@ std::string DataLines(int count) {
   return text;
 }
 
-TEST(ProcessTest, ConvertsTheExampleExactly) {
-  const ChildResult result = RunChild(Program, {.input = ReadFile(Examples + "/monitor.lst")});
+class ProcessTest : public ::testing::TestWithParam<Program> {};
+
+TEST_P(ProcessTest, ConvertsTheExampleExactly) {
+  const ChildResult result = RunChild(GetParam().path, {.input = ReadFile(Examples + "/monitor.lst")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, ReadFile(Examples + "/monitor.hex"));
+  EXPECT_EQ(result.output, ReadFile(Examples + "/" + GetParam().exampleOutput));
 }
 
-TEST(ProcessTest, ReportsEachKindOfBrokenStream) {
+TEST_P(ProcessTest, ReportsEachKindOfBrokenStream) {
   struct Case {
     const char* name;
     Stream in;
@@ -50,7 +70,7 @@ TEST(ProcessTest, ReportsEachKindOfBrokenStream) {
   };
   for (const Case& c : cases) {
     const ChildResult result =
-        RunChild(Program, {.input = ":0100\r\n3E\r\n$0100\r\n", .in = c.in, .out = c.out});
+        RunChild(GetParam().path, {.input = ":0100\r\n3E\r\n$0100\r\n", .in = c.in, .out = c.out});
     EXPECT_EQ(result.status, c.status) << c.name;
     if (c.out == Stream::File) {
       EXPECT_EQ(result.output, c.output) << c.name;
@@ -58,40 +78,113 @@ TEST(ProcessTest, ReportsEachKindOfBrokenStream) {
   }
 }
 
-TEST(ProcessTest, AFileSizeLimitKeepsEveryByteBeforeIt) {
+TEST_P(ProcessTest, AFileSizeLimitKeepsEveryByteBeforeIt) {
   const std::string input = DataLines(1000);
-  const ChildResult whole = RunChild(Program, {.input = input});
+  const ChildResult whole = RunChild(GetParam().path, {.input = input});
   ASSERT_EQ(whole.status, 0);
   ASSERT_GT(whole.output.size(), 2000U);
   for (const long limit : {1000L, 1024L}) {  // inside a block, and at the end of one
-    const ChildResult cut = RunChild(Program, {.input = input, .fileSizeLimit = limit});
+    const ChildResult cut = RunChild(GetParam().path, {.input = input, .fileSizeLimit = limit});
     EXPECT_EQ(cut.status, 101) << limit;
     EXPECT_EQ(cut.output, whole.output.substr(0, static_cast<std::size_t>(limit))) << limit;
   }
 }
 
-TEST(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
-  const ChildResult result = RunChildOnPipe(Program, [](const auto& send, int pid) {
+TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
+  const ChildResult result = RunChildOnPipe(GetParam().path, [](const Send& send, int pid) {
     send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
     kill(pid, SIGINT);
     return false;
   });
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output,
-            ":20010000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEF\r\n");
+  EXPECT_EQ(result.output, GetParam().fullFirstRecord);
 }
 
-TEST(ProcessTest, InputTypedInPiecesIsReadAsItComes) {
-  const ChildResult result = RunChildOnPipe(Program, [](const auto& send, int) {
+TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
+  const ChildResult result = RunChildOnPipe(GetParam().path, [](const Send& send, int) {
     send(":01");
-    send("00\r");
+    send("00\r");  // the LF of this line end comes with the next piece
     send("\n3E\r\n");
     send("$0100\r\n");
     return true;
   });
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, ":010100003EC0\r\n:00010001FE\r\n");
+  EXPECT_EQ(result.output, GetParam().smallRun);
 }
+
+/// What a hex file holds: its data records in order, and the start address.
+struct Decoded {
+  std::vector<std::pair<unsigned, std::string>> records;  // address, data bytes as hex text
+  unsigned start = 0;
+  bool operator==(const Decoded&) const = default;
+};
+
+unsigned Hex(const std::string& line, std::size_t at, std::size_t digits) {
+  return static_cast<unsigned>(std::stoul(line.substr(at, digits), nullptr, 16));
+}
+
+/// The sum of the bytes that the hex digits of `line` from `at` on stand for.
+unsigned ByteSum(const std::string& line, std::size_t at) {
+  unsigned sum = 0;
+  for (std::size_t i = at; i + 1 < line.size(); i += 2) sum += Hex(line, i, 2);
+  return sum & 0xFFU;
+}
+
+/// Decodes lines ending in CR LF, checking each line's length and checksum; `srec` picks
+/// S-records over Intel HEX.
+Decoded Decode(const std::string& text, bool srec) {
+  Decoded decoded;
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t end = text.find("\r\n", begin);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+    if (end == std::string::npos) break;
+    const std::string line = text.substr(begin, end - begin);
+    begin = end + 2;
+    if (srec) {
+      const unsigned count = Hex(line, 2, 2);
+      EXPECT_EQ(line.size(), 4 + 2 * count) << line;
+      EXPECT_EQ(ByteSum(line, 2), 0xFFU) << line;
+      if (line.starts_with("S1")) {
+        decoded.records.emplace_back(Hex(line, 4, 4), line.substr(8, 2 * (count - 3)));
+      } else {
+        EXPECT_TRUE(line.starts_with("S9")) << line;
+        EXPECT_EQ(begin, text.size()) << "S9 is the last line";
+        decoded.start = Hex(line, 4, 4);
+      }
+    } else {
+      const unsigned count = Hex(line, 1, 2);
+      EXPECT_EQ(line.size(), 11 + 2 * count) << line;
+      EXPECT_EQ(ByteSum(line, 1), 0U) << line;
+      if (Hex(line, 7, 2) == 0) {
+        decoded.records.emplace_back(Hex(line, 3, 4), line.substr(9, 2 * count));
+      } else {
+        EXPECT_EQ(Hex(line, 7, 2), 1U) << line;
+        EXPECT_EQ(begin, text.size()) << "the end record is the last line";
+        decoded.start = Hex(line, 3, 4);
+      }
+    }
+  }
+  return decoded;
+}
+
+TEST(BothProgramsTest, ReadAListingIdentically) {
+  const std::string listing = "; a bit of everything\r\n:0100\r\n" + DataLines(70) +
+                              "$beef\r\n:FFF8\r\n" + DataLines(20) + "ab\rcd\r:0x200\r\n" +
+                              std::string(300, '1') + "2\r\n  12\r\n\n34\r\n$1234\r\n" +
+                              ":0100\r\n5\r\n7F\x1A" "00\r\n";
+  const ChildResult ihex = RunChild(Programs[0].path, {.input = listing});
+  const ChildResult srec = RunChild(Programs[1].path, {.input = listing});
+  ASSERT_EQ(ihex.status, 0);
+  ASSERT_EQ(srec.status, 0);
+  const Decoded fromIhex = Decode(ihex.output, false);
+  EXPECT_EQ(fromIhex.records.size(), 6U);
+  EXPECT_EQ(fromIhex.start, 0x1234U);
+  EXPECT_EQ(fromIhex, Decode(srec.output, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProcessTest, ::testing::ValuesIn(Programs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hexconv::testing

@@ -1,0 +1,70 @@
+#include "srec/s_record_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/fake_system.h"
+#include "core/listing_reader.h"
+
+namespace hexconv {
+namespace {
+
+TEST(SRecordWriterTest, WritesExactLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> listing;
+    std::vector<std::string> output;
+  };
+  const Case cases[] = {
+      {"empty listing", {}, {"S9030000FC"}},
+      {"only ignored lines", {"; nothing", "\t12", "Z"}, {"S9030000FC"}},
+      {"a typical run", {":0100", "3E", "01", "C9", "$0100"}, {"S10601003E01C9F0", "S9030100FB"}},
+      {"33 bytes make a full record and one more",
+       Join({":0200"}, DataLines(0, 33)),
+       {"S1230200000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEA",
+        "S104022020B9", "S9030000FC"}},
+      {"a start address", {"$1234"}, {"S9031234B6"}},
+      {"a start address whose sum wraps", {"$FFFF"}, {"S903FFFFFE"}},
+      {"the top of the address space in one 76-byte line",
+       Join({":FFE0"}, std::vector<std::string>(32, "FF")),
+       {"S123FFE0" + std::string(64, 'F') + "1D", "S9030000FC"}},
+      {"data before any origin starts at 0000", {"00"}, {"S104000000FB", "S9030000FC"}},
+      {"an origin alone writes no data record", {":0100"}, {"S9030000FC"}},
+      {"an origin and the same start", {":0100", "$0100"}, {"S9030100FB"}},
+      {"a record that steps from FFFF to 0000 is one line",
+       Join({":FFF0"}, DataLines(0, 32)),
+       {"S123FFF0000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FFD",
+        "S9030000FC"}},
+      {"two bytes across FFFF", {":FFFF", "01", "02"}, {"S105FFFF0102F9", "S9030000FC"}},
+      {"lower case in, upper case out", {":01a0", "ff", "$01a0"}, {"S10401A0FF5B", "S90301A05B"}},
+      {"each origin its own record", {":0100", "01", ":0200", "02"},
+       {"S104010001F9", "S104020002F7", "S9030000FC"}},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system(CrLfLines(c.listing));
+    EXPECT_EQ(RunProgram<SRecordWriter>(system), 0) << c.name;
+    EXPECT_EQ(system.output, CrLfLines(c.output)) << c.name;
+  }
+}
+
+TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
+  using namespace locations;
+  // The same listing and blocks as for Intel HEX: both reading operations read.
+  const std::string listing = ":0100\r\n3E\r" "\n:0200\r\n" "01\r\n$0100" "\r\n";
+  const std::vector<ExpectedCall> calls = {
+      {nullptr, EndOfInputTest}, {nullptr, ReadLine},
+      {"S1", SrecDataType},      {"04", SrecDataCount},    {"0100", SrecDataAddress},
+      {"3E", SrecDataByte},      {"BC", SrecDataChecksum}, {"\r\n", SrecDataLineEnd},
+      {nullptr, EndOfInputTest}, {nullptr, ReadLine},      {nullptr, EndOfInputTest},
+      {"S1", SrecDataType},      {"04", SrecDataCount},    {"0200", SrecDataAddress},
+      {"01", SrecDataByte},      {"F8", SrecDataChecksum}, {"\r\n", SrecDataLineEnd},
+      {"S9", SrecEndType},       {"03", SrecEndCount},     {"0100", SrecEndAddress},
+      {"FB", SrecEndChecksum},   {"\r\n", SrecEndLineEnd},
+  };
+  CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, listing, {10, 18, 27}, calls);
+}
+
+}  // namespace
+}  // namespace hexconv
