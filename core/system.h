@@ -26,7 +26,8 @@ struct IoResult {
 /// The few things the programs need of the operating system. Abstract so that tests can
 /// script reads, failures and breaks, and see every write.
 struct System {
-  virtual ~System() = default;
+  constexpr System() = default;
+  constexpr virtual ~System() = default;
 
   /// Reads up to `buffer.size()` bytes from standard input.
   virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;

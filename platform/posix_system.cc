@@ -32,7 +32,9 @@ IoResult Outcome(ssize_t count) {
 
 class PosixSystem final : public System {
  public:
-  PosixSystem() {
+  constexpr PosixSystem() = default;
+
+  void SetUp() {
     // A closed pipe and a file size limit become error numbers with a report, not a silent
     // death by signal.
     std::signal(SIGPIPE, SIG_IGN);
@@ -74,11 +76,18 @@ class PosixSystem final : public System {
   bool outputIsCharDevice_ = false;
 };
 
+// Built at compile time, so that no start-up code and no guard is needed.
+constinit PosixSystem standardSystem;
+bool setUp = false;
+
 }  // namespace
 
 System& OpenStandardSystem() {
-  static PosixSystem system;
-  return system;
+  if (!setUp) {
+    standardSystem.SetUp();
+    setUp = true;
+  }
+  return standardSystem;
 }
 
 }  // namespace hexconv
