@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/listing_reader.h"
+
 namespace hexconv {
 
 std::optional<IoResult> FakeSystem::Scripted() {
@@ -61,6 +63,15 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
+namespace {
+
+std::string Report(int errorNumber, Location where) {
+  const auto report = OutputStream::FormatReport(errorNumber, where);
+  return {report.begin(), report.end()};
+}
+
+}  // namespace
+
 void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
                                 const std::vector<std::size_t>& cuts,
                                 const std::vector<ExpectedCall>& calls) {
@@ -77,17 +88,36 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
 
   constexpr int ErrorNumber = 5;
   std::string before;
+  std::size_t reads = 0;
   for (std::size_t k = 0; k < calls.size(); ++k) {
-    FakeSystem system(listing);
-    system.cuts = cuts;
-    system.charDevice = true;
-    system.failAt = k;
-    system.failure = {IoStatus::Failed, 0, ErrorNumber};
-    const auto report = OutputStream::FormatReport(ErrorNumber, calls[k].where);
-    EXPECT_EQ(program(system), ErrorNumber) << "call " << k;
-    EXPECT_EQ(system.output, before + std::string(report.begin(), report.end())) << "call " << k;
+    FakeSystem device(listing);
+    device.cuts = cuts;
+    device.charDevice = true;
+    device.failAt = k;
+    device.failure = {IoStatus::Failed, 0, ErrorNumber};
+    EXPECT_EQ(program(device), ErrorNumber) << "call " << k;
+    EXPECT_EQ(device.output, before + Report(ErrorNumber, calls[k].where)) << "call " << k;
+
+    // To a file the same run makes only its reads until the end, and what it had buffered
+    // when a read fails is written out before the report.
+    if (calls[k].written == nullptr) {
+      FakeSystem file(listing);
+      file.cuts = cuts;
+      file.failAt = reads++;
+      file.failure = {IoStatus::Failed, 0, ErrorNumber};
+      EXPECT_EQ(program(file), ErrorNumber) << "read " << k;
+      EXPECT_EQ(file.output, before + Report(ErrorNumber, calls[k].where)) << "read " << k;
+    }
     if (calls[k].written != nullptr) before += calls[k].written;
   }
+
+  // Its only write is the last writing-out, and a failure there is no success either.
+  FakeSystem file(listing);
+  file.cuts = cuts;
+  file.failAt = reads;
+  file.failure = {IoStatus::NoSpace, 0, 28};
+  EXPECT_EQ(program(file), 101);
+  EXPECT_EQ(file.output, Report(101, locations::LastWriteOut));
 }
 
 }  // namespace hexconv

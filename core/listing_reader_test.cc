@@ -49,6 +49,8 @@ struct ListingCase {
   std::string calls;  // between "reset " and "finish"
 };
 
+void PrintTo(const ListingCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string Ones255(255, '1');
 
 const ListingCase ListingCases[] = {

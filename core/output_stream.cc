@@ -52,12 +52,14 @@ void OutputStream::PassOn(Location where) {
 }
 
 // The last writing-out on the way to an exit. A failure just ends it, since the run already
-// ends with a status of its own; only an interrupted write is made again.
+// ends with a status of its own. An interrupted write is made once more; a second interruption
+// is a second break, and that one stops the writing-out too.
 void OutputStream::WriteOutForExit() {
   std::size_t done = 0;
+  int interruptions = 0;
   while (done < fill_) {
     const IoResult result = system_.Write(std::span(buffer_.data() + done, fill_ - done));
-    if (result.status == IoStatus::Interrupted) continue;
+    if (result.status == IoStatus::Interrupted && ++interruptions < 2) continue;
     if (result.status != IoStatus::Done || result.count == 0) break;
     done += result.count;
   }
