@@ -29,24 +29,26 @@ void OutputStream::Flush(Location where) {
 }
 
 // Writes the buffer out. A device may take part of it at a time and gets the rest until it
-// takes nothing more; a file that takes less than it was given is full.
+// takes nothing more; a file that takes less than it was given is full. What has been taken
+// leaves the buffer at once, so that a break or a failure never writes it a second time.
 void OutputStream::PassOn(Location where) {
-  std::size_t done = 0;
-  while (done < fill_) {
+  while (fill_ > 0) {
     if (system_.BreakRequested()) Interrupt();
-    const IoResult result = system_.Write(std::span(buffer_.data() + done, fill_ - done));
+    const IoResult result = system_.Write(std::span(buffer_.data(), fill_));
     if (result.status == IoStatus::Interrupted) continue;
     if (result.status != IoStatus::Done) {
       fill_ = 0;  // What failed is not tried again.
       Fail(ErrorNumber(result, !charDevice_), where);
     }
-    done += result.count;
-    if (result.count == 0 && charDevice_) break;
-    if (done < fill_ && !charDevice_) {
+    if (result.count >= fill_) break;
+    if (!charDevice_) {
       fill_ = 0;
       if (system_.BreakRequested()) Interrupt();
       Fail(DiskFull, where);
     }
+    if (result.count == 0) break;  // This attempt is over; a device may just be busy.
+    std::memmove(buffer_.data(), buffer_.data() + result.count, fill_ - result.count);
+    fill_ -= result.count;
   }
   fill_ = 0;
 }

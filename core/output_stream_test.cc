@@ -127,24 +127,30 @@ TEST(OutputStreamTest, AnInterruptedWriteIsMadeAgain) {
 }
 
 TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
-  // The first full buffer goes out in call 0; the rest waits for the last writing-out.
+  const std::string all = Joined(Pieces());
+  // To a file the first full buffer goes out in call 0; the rest waits for the last writing-out.
   struct Case {
     const char* name;
     std::size_t breakAt;
     std::optional<std::size_t> interruptedAt;
+    bool charDevice;
+    std::string output;
   };
   const Case cases[] = {
-      {"seen before the write", 1, std::nullopt},
-      {"seen when the write comes back interrupted", 2, 1},
-      {"the writing-out itself interrupted", 1, 1},
+      {"seen before the write", 1, std::nullopt, false, all},
+      {"seen when the write comes back interrupted", 2, 1, false, all},
+      {"the writing-out itself interrupted", 1, 1, false, all},
+      {"a device that took part of a piece", 1, std::nullopt, true, "0000"},
   };
   for (const Case& c : cases) {
     FakeSystem system;
     system.breakAt = c.breakAt;
     system.failAt = c.interruptedAt;
     system.failure = {IoStatus::Interrupted, 0, 4};
+    system.charDevice = c.charDevice;
+    system.writeLimit = c.charDevice ? 3 : SIZE_MAX;
     EXPECT_EQ(WriteAll(system, Pieces()), 255) << c.name;
-    EXPECT_EQ(system.output, Joined(Pieces())) << c.name << ": nothing buffered may be lost";
+    EXPECT_EQ(system.output, c.output) << c.name << ": nothing lost, nothing twice";
   }
 }
 
