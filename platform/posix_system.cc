@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/standard_system.h"
@@ -42,10 +43,21 @@ class PosixSystem final : public System {
     InstallBreakHandler();
     struct stat status {};
     outputIsCharDevice_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+    struct termios terminal {};
+    undoEnterTranslation_ =
+        tcgetattr(STDIN_FILENO, &terminal) == 0 && (terminal.c_iflag & ICRNL) != 0;
   }
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    return Outcome(read(STDIN_FILENO, buffer.data(), buffer.size()));
+    const IoResult result = Outcome(read(STDIN_FILENO, buffer.data(), buffer.size()));
+    // A terminal turns the CR of the Enter key into LF; give the listing back the CR that was
+    // typed, so that a typed line ends as it does in a file.
+    if (undoEnterTranslation_) {
+      for (std::uint8_t& byte : buffer.first(result.count)) {
+        if (byte == '\n') byte = '\r';
+      }
+    }
+    return result;
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) override {
@@ -74,6 +86,7 @@ class PosixSystem final : public System {
   }
 
   bool outputIsCharDevice_ = false;
+  bool undoEnterTranslation_ = false;
 };
 
 // Built at compile time, so that no start-up code and no guard is needed.

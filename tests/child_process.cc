@@ -1,6 +1,7 @@
 #include "tests/child_process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -103,45 +104,64 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
   return result;
 }
 
-ChildResult RunChildOnPipe(const std::string& program,
-                           const std::function<bool(const Send&, int pid)>& whileRunning) {
+ChildResult RunChildInteractive(const std::string& program, Input input,
+                                const std::function<bool(const Send&, int pid)>& whileRunning) {
   TempFile output;
-  int ends[2];
-  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  // The program reads from `theirs`; the test writes to `ours`.
+  int ours = -1;
+  int theirs = -1;
+  if (input == Input::Pipe) {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+    theirs = ends[0];
+    ours = ends[1];
+  } else if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
   const int out = open(output.path().c_str(), O_WRONLY | O_TRUNC);
   const pid_t pid = fork();
   if (pid == 0) {
-    close(ends[1]);
-    ExecChild(program, ends[0], out, std::nullopt);
-  }
-  close(ends[0]);
-  close(out);
-  const int writer = ends[1];
-  auto send = [&](const std::string& text) {
-    if (write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-      throw std::runtime_error("cannot write to the pipe");
+    close(ours);
+    if (input == Input::Terminal) {
+      // Its own session with the terminal as the controlling one, so that a typed Ctrl-C
+      // reaches it as SIGINT.
+      setsid();
+      ioctl(theirs, TIOCSCTTY, 0);
     }
-    // Wait until the program has taken everything and sleeps in its next read.
+    ExecChild(program, theirs, out, std::nullopt);
+  }
+  close(out);
+  auto send = [&](const std::string& text) {
+    if (write(ours, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      throw std::runtime_error("cannot write the program's input");
+    }
+    // Wait until the program has taken everything and sleeps in its next read, or has ended.
+    const int queue = input == Input::Pipe ? ours : theirs;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
     while (std::chrono::steady_clock::now() < deadline) {
       int unread = 0;
-      ioctl(writer, FIONREAD, &unread);
+      ioctl(queue, FIONREAD, &unread);
       const std::string stat = ReadFile(statPath);
       const auto close = stat.rfind(')');
-      if (unread == 0 && close != std::string::npos && stat.size() > close + 2 &&
-          stat[close + 2] == 'S') {
-        return;
-      }
+      const char state = close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : 'Z';
+      if ((unread == 0 && state == 'S') || state == 'Z') return;  // waiting, or gone
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     throw std::runtime_error("the program did not wait for input");
   };
   const bool endInput = whileRunning(send, pid);
-  if (endInput) close(writer);
+  if (endInput && input == Input::Pipe) close(ours);
+  if (endInput && input == Input::Terminal) send("\x04");  // Ctrl-D at the start of a line
   ChildResult result;
   result.status = WaitFor(pid);
-  if (!endInput) close(writer);
+  if (input == Input::Pipe && !endInput) close(ours);
+  if (input == Input::Terminal) {
+    close(ours);
+    close(theirs);
+  } else {
+    close(theirs);
+  }
   result.output = ReadFile(output.path());
   return result;
 }

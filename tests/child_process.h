@@ -31,14 +31,22 @@ struct ChildResult {
 /// the child, whatever the test runner has.
 ChildResult RunChild(const std::string& program, const ChildOptions& options);
 
-/// Writes to the program's input and returns once the program has read it all and waits.
+/// Writes to the program's input and returns once the program has read it all and waits, or
+/// once it has ended.
 using Send = std::function<void(const std::string&)>;
 
-/// Starts `program` reading from a pipe and writing to a file, and hands `whileRunning` a
-/// Send and the program's process id. When it returns true the pipe is closed, so the input
-/// ends, and the program is waited for; when false, the program is waited for first.
-ChildResult RunChildOnPipe(const std::string& program,
-                           const std::function<bool(const Send&, int pid)>& whileRunning);
+/// Where an interactive program reads from.
+enum class Input {
+  Pipe,      ///< A pipe; the input ends when the test closes it.
+  Terminal,  ///< A pseudo-terminal in its usual mode, the program's controlling terminal; the
+             ///< input ends with a typed Ctrl-D.
+};
+
+/// Starts `program` reading from `input` and writing to a file, and hands `whileRunning` a
+/// Send and the program's process id. When it returns true the input is ended and the
+/// program waited for; when false, the program is waited for as it is.
+ChildResult RunChildInteractive(const std::string& program, Input input,
+                                const std::function<bool(const Send&, int pid)>& whileRunning);
 
 /// The whole content of a file.
 std::string ReadFile(const std::string& path);

@@ -91,7 +91,7 @@ TEST_P(ProcessTest, AFileSizeLimitKeepsEveryByteBeforeIt) {
 }
 
 TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
-  const ChildResult result = RunChildOnPipe(GetParam().path, [](const Send& send, int pid) {
+  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int pid) {
     send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
     kill(pid, SIGINT);
     return false;
@@ -101,7 +101,7 @@ TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
 }
 
 TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
-  const ChildResult result = RunChildOnPipe(GetParam().path, [](const Send& send, int) {
+  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int) {
     send(":01");
     send("00\r");  // the LF of this line end comes with the next piece
     send("\n3E\r\n");
@@ -110,6 +110,33 @@ TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
   });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, GetParam().smallRun);
+}
+
+TEST_P(ProcessTest, ATerminalUserTypesLinesAndEndsWithCtrlD) {
+  const ChildResult result =
+      RunChildInteractive(GetParam().path, Input::Terminal, [](const Send& type, int) {
+        type(":0100\r");  // each line ended by Enter
+        type("3E\r");
+        type("$0100\r");
+        return true;
+      });
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, GetParam().smallRun);
+}
+
+TEST_P(ProcessTest, ATerminalUserStopsWithCtrlC) {
+  const ChildResult result =
+      RunChildInteractive(GetParam().path, Input::Terminal, [](const Send& type, int) {
+        // 33 data lines close a full record; a line is taken once the next one is typed,
+        // since the reader looks for an LF after each CR.
+        std::string lines = ":0100\r" + DataLines(34);
+        for (char& c : lines) c = c == '\n' ? '\r' : c;  // CR CR: a line and an empty one
+        type(lines);
+        type("\x03");
+        return false;
+      });
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output, GetParam().fullFirstRecord);
 }
 
 /// What a hex file holds: its data records in order, and the start address.
