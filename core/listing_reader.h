@@ -28,6 +28,7 @@ class ListingReader {
   ListingReader(System& system, OutputStream& output) : system_(system), output_(output) {}
   ListingReader(const ListingReader&) = delete;
   ListingReader& operator=(const ListingReader&) = delete;
+  ~ListingReader() = default;
 
   /// True at a SUB byte or at the end of the file; consumes nothing.
   bool AtEndOfInput();

@@ -23,6 +23,7 @@ class OutputStream {
       : system_(system), charDevice_(system.OutputIsCharDevice()) {}
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
+  ~OutputStream() = default;
 
   /// Writes one piece of a record line; `where` names it if the write fails.
   void Write(std::string_view piece, Location where) {

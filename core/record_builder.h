@@ -59,7 +59,7 @@ class RecordBuilder {
   std::uint16_t currentAddress_ = 0;
   std::uint16_t recordAddress_ = 0;
   std::int16_t recordCount_ = 0;
-  std::array<std::uint8_t, MaxRecordBytes> recordBuffer_;
+  std::array<std::uint8_t, MaxRecordBytes> recordBuffer_{};
   std::uint16_t startAddress_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The POSIX side of the system seam: descriptors 0 and 1, SIGINT as the keyboard break.
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -38,8 +39,8 @@ class PosixSystem final : public System {
   void SetUp() {
     // A closed pipe and a file size limit become error numbers with a report, not a silent
     // death by signal.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    Ignore(SIGPIPE);
+    Ignore(SIGXFSZ);
     InstallBreakHandler();
     struct stat status {};
     outputIsCharDevice_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
@@ -52,11 +53,7 @@ class PosixSystem final : public System {
     const IoResult result = Outcome(read(STDIN_FILENO, buffer.data(), buffer.size()));
     // A terminal turns the CR of the Enter key into LF; give the listing back the CR that was
     // typed, so that a typed line ends as it does in a file.
-    if (undoEnterTranslation_) {
-      for (std::uint8_t& byte : buffer.first(result.count)) {
-        if (byte == '\n') byte = '\r';
-      }
-    }
+    if (undoEnterTranslation_) std::ranges::replace(buffer.first(result.count), '\n', '\r');
     return result;
   }
 
@@ -73,6 +70,13 @@ class PosixSystem final : public System {
   void EndProcess(int status) override { _exit(status); }
 
  private:
+  static void Ignore(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+
   // Without SA_RESTART, so that a read blocked on a terminal or a pipe returns EINTR and the
   // break is seen. A break that was ignored when the program started (nohup) stays ignored.
   static void InstallBreakHandler() {

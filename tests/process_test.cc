@@ -32,6 +32,8 @@ const Program Programs[] = {
      "S10401003EBC\r\nS9030100FB\r\n"},
 };
 
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 /// `count` data lines, 00 to FF over and over, ended by CR LF.
 std::string DataLines(int count) {
   std::string text;
