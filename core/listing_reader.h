@@ -31,16 +31,36 @@ class ListingReader {
   ~ListingReader() = default;
 
   /// True at a SUB byte or at the end of the file; consumes nothing.
-  bool AtEndOfInput();
+  bool AtEndOfInput() {
+    const int next = PeekByte(locations::EndOfInputTest);
+    return next == NoMoreInput || next == Sub;
+  }
 
   /// Fills LineText with the next line (at most MaxLineLength bytes) and consumes its end.
-  void ReadListingLine();
+  void ReadListingLine() {
+    // Most lines lie in the buffer whole, with the byte after their CR: the line is then the
+    // buffer's own bytes.
+    const std::uint8_t* const start = block_.data() + next_;
+    const std::uint8_t* end = start;
+    while (*end != Cr && *end != Sub) ++end;
+    const auto length = static_cast<std::size_t>(end - start);
+    const std::size_t after = next_ + length + 1;  // just past the CR
+    if (*end == Cr && after < size_ && length <= MaxLineLength) {
+      lineText_ = std::span(start, length);
+      next_ = block_[after] == Lf ? after + 1 : after;
+      return;
+    }
+    ReadLineByteByByte();
+  }
 
-  /// The current line, without its line end.
-  std::span<const std::uint8_t> LineText() const { return std::span(line_.data(), lineLength_); }
+  /// The current line, without its line end; valid until the next call of the reader.
+  std::span<const std::uint8_t> LineText() const { return lineText_; }
 
  private:
   static constexpr int NoMoreInput = -1;
+  static constexpr std::uint8_t Cr = 0x0D;
+  static constexpr std::uint8_t Lf = 0x0A;
+  static constexpr std::uint8_t Sub = 0x1A;
 
   /// The next unread byte, or NoMoreInput; reads a block when none is buffered.
   int PeekByte(Location where) {
@@ -51,13 +71,18 @@ class ListingReader {
   /// Reads the next block; false once the input has ended.
   bool ReadBlock(Location where);
 
+  /// ReadListingLine for a line that the buffer may not hold whole, copied into line_.
+  void ReadLineByteByByte();
+
   System& system_;
   OutputStream& output_;
   std::size_t next_ = 0;
   std::size_t size_ = 0;
   bool ended_ = false;
-  std::size_t lineLength_ = 0;
-  std::array<std::uint8_t, BlockSize> block_{};
+  std::span<const std::uint8_t> lineText_;
+  // One byte more than a block, for a CR after the last byte read, so that a scan for the end
+  // of a line needs no test for the end of the buffer.
+  std::array<std::uint8_t, BlockSize + 1> block_{Cr};
   std::array<std::uint8_t, MaxLineLength> line_{};
 };
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
+#include "core/hex.h"
 #include "core/location.h"
 #include "core/system.h"
 
@@ -38,6 +41,26 @@ class OutputStream {
   template <std::size_t N>
   void Write(const std::array<char, N>& piece, Location where) {
     Write(std::string_view(piece.data(), N), where);
+  }
+
+  /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
+  void WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
+    while (!bytes.empty()) {
+      // The pairs that leave room in the buffer go straight in; the next one, which fills
+      // it or stands across its end, is a write of its own.
+      const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
+      std::uint8_t* out = buffer_.data() + fill_;
+      for (const std::uint8_t byte : bytes.first(fit)) {
+        const auto digits = HexByte(byte);
+        *out++ = static_cast<std::uint8_t>(digits[0]);
+        *out++ = static_cast<std::uint8_t>(digits[1]);
+      }
+      fill_ += 2 * fit;
+      bytes = bytes.subspan(fit);
+      if (bytes.empty()) return;
+      Write(HexByte(bytes.front()), where);
+      bytes = bytes.subspan(1);
+    }
   }
 
   /// Passes on what the buffer holds, at the end of a complete run.

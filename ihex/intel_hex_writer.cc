@@ -20,10 +20,8 @@ void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std:
   output_.Write(HexWord(address), IhexDataAddress);
   output_.Write(HexByte(DataType), IhexDataType);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  for (const std::uint8_t byte : bytes) {
-    output_.Write(HexByte(byte), IhexDataByte);
-    sum += byte;
-  }
+  output_.WriteHexBytes(bytes, IhexDataByte);
+  for (const std::uint8_t byte : bytes) sum += byte;
   output_.Write(HexByte(static_cast<int>(0U - sum)), IhexDataChecksum);
   output_.Write("\r\n", IhexDataLineEnd);
 }
