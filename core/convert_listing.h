@@ -15,16 +15,16 @@ template <class Builder>
 void ConvertListing(ListingReader& reader, Builder& builder) {
   builder.Reset();
   while (!reader.AtEndOfInput()) {
-    reader.ReadListingLine();
-    const auto line = reader.LineText();
+    const auto line = reader.ReadListingLine();
     if (line.empty()) continue;
+    // The kinds exclude each other, so the common one, the data line, is tested first.
     const std::uint8_t first = line.front();
-    if (first == ':') {
-      builder.SetOrigin(ParseHex(line.subspan(1)));
+    if (IsHexDigit(first)) {
+      builder.PutByte(reader.LineValue());
+    } else if (first == ':') {
+      builder.SetOrigin(reader.LineValue());
     } else if (first == '$') {
-      builder.SetStart(ParseHex(line.subspan(1)));
-    } else if (IsHexDigit(first)) {
-      builder.PutByte(ParseHex(line));
+      builder.SetStart(reader.LineValue());
     }
   }
   builder.Finish();

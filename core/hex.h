@@ -10,10 +10,24 @@ namespace hexconv {
 /// The sixteen digits, in order of their values.
 inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
+namespace detail {
+
+constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t byte = 0; byte < pairs.size(); ++byte) {
+    pairs[byte] = {HexDigits[byte >> 4], HexDigits[byte & 0xFU]};
+  }
+  return pairs;
+}
+
+/// The two digits of every byte value, so that a byte takes one look-up.
+inline constexpr std::array<std::array<char, 2>, 256> HexPairs = MakeHexPairs();
+
+}  // namespace detail
+
 /// Two upper-case digits for the low 8 bits of `value` (-71 gives "B9").
 constexpr std::array<char, 2> HexByte(int value) {
-  return {HexDigits[static_cast<unsigned>(value >> 4) & 0xFU],
-          HexDigits[static_cast<unsigned>(value) & 0xFU]};
+  return detail::HexPairs[static_cast<unsigned>(value) & 0xFFU];
 }
 
 /// Four upper-case digits, high byte first.

@@ -23,19 +23,16 @@ bool ListingReader::ReadBlock(Location where) {
 
 void ListingReader::ReadLineByteByByte() {
   constexpr Location where = locations::ReadLine;
-  // Take the line's bytes, up to its end or the length limit, a buffered run at a time.
+  // Take bytes up to the line's end, or until the line is full; the byte after the 255th is
+  // not looked at here.
   std::size_t length = 0;
-  while (length < MaxLineLength && PeekByte(where) != NoMoreInput) {
-    const std::uint8_t* run = block_.data() + next_;
-    const std::size_t limit = std::min(size_ - next_, MaxLineLength - length);
-    std::size_t taken = 0;
-    while (taken < limit && run[taken] != Cr && run[taken] != Sub) ++taken;
-    std::copy_n(run, taken, line_.data() + length);
-    length += taken;
-    next_ += taken;
-    if (taken < limit) break;
+  for (int next = 0; length < MaxLineLength && (next = PeekByte(where)) != NoMoreInput &&
+                     next != Cr && next != Sub;
+       ++next_) {
+    line_[length++] = static_cast<std::uint8_t>(next);
   }
   lineText_ = std::span(line_.data(), length);
+  lineValue_ = ParseHex(lineText_);
   // Skip what is left of the line, up to and including its CR.
   for (;;) {
     const int next = PeekByte(where);

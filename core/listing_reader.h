@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/hex.h"
 #include "core/location.h"
 #include "core/output_stream.h"
 #include "core/system.h"
@@ -17,6 +18,27 @@ inline constexpr Location EndOfInputTest{0x0001, 0x0001};
 inline constexpr Location ReadLine{0x0001, 0x0002};
 inline constexpr Location LastWriteOut{0x0001, 0x0003};
 }  // namespace locations
+
+namespace detail {
+
+inline constexpr std::uint8_t EndsLine = 17;
+
+/// A byte's digit value (0 to 15), EndsLine for CR and SUB, or 16 for any other byte: what
+/// the scan of a line needs to know of it.
+constexpr std::array<std::uint8_t, 256> MakeByteKinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+    const std::uint8_t digit = DigitValues[byte];
+    kinds[byte] = digit == NotADigit ? 16 : digit;
+  }
+  kinds[0x0D] = EndsLine;
+  kinds[0x1A] = EndsLine;
+  return kinds;
+}
+
+inline constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
+
+}  // namespace detail
 
 /// Reads the listing from standard input, one line at a time. Lines end with CR LF or a lone
 /// CR; a SUB byte or the end of the file ends the input. A failed read ends the run.
@@ -36,31 +58,44 @@ class ListingReader {
     return next == NoMoreInput || next == Sub;
   }
 
-  /// Fills LineText with the next line (at most MaxLineLength bytes) and consumes its end.
-  void ReadListingLine() {
+  /// Fills LineText with the next line (at most MaxLineLength bytes) and consumes its end;
+  /// returns LineText too.
+  std::span<const std::uint8_t> ReadListingLine() {
     // Most lines lie in the buffer whole, with the byte after their CR: the line is then the
-    // buffer's own bytes.
+    // buffer's own bytes, and its value is taken on the way.
     const std::uint8_t* const start = block_.data() + next_;
     const std::uint8_t* end = start;
-    while (*end != Cr && *end != Sub) ++end;
+    unsigned value = 0;
+    for (std::uint8_t kind = 0; (kind = ByteKinds[*end]) != EndsLine; ++end) {
+      value = kind < 16 ? (value << 4U) | kind : value;
+    }
     const auto length = static_cast<std::size_t>(end - start);
     const std::size_t after = next_ + length + 1;  // just past the CR
     if (*end == Cr && after < size_ && length <= MaxLineLength) {
       lineText_ = std::span(start, length);
+      lineValue_ = static_cast<std::uint16_t>(value);
       next_ = block_[after] == Lf ? after + 1 : after;
-      return;
+      return lineText_;
     }
     ReadLineByteByByte();
+    return lineText_;
   }
 
   /// The current line, without its line end; valid until the next call of the reader.
   std::span<const std::uint8_t> LineText() const { return lineText_; }
+
+  /// ParseHex of LineText. Neither a colon nor a dollar sign is a digit, so for an origin or a
+  /// start line this is also the value of the text after the first byte.
+  std::uint16_t LineValue() const { return lineValue_; }
 
  private:
   static constexpr int NoMoreInput = -1;
   static constexpr std::uint8_t Cr = 0x0D;
   static constexpr std::uint8_t Lf = 0x0A;
   static constexpr std::uint8_t Sub = 0x1A;
+
+  static constexpr std::uint8_t EndsLine = detail::EndsLine;
+  static constexpr const std::array<std::uint8_t, 256>& ByteKinds = detail::ByteKinds;
 
   /// The next unread byte, or NoMoreInput; reads a block when none is buffered.
   int PeekByte(Location where) {
@@ -80,6 +115,7 @@ class ListingReader {
   std::size_t size_ = 0;
   bool ended_ = false;
   std::span<const std::uint8_t> lineText_;
+  std::uint16_t lineValue_ = 0;
   // One byte more than a block, for a CR after the last byte read, so that a scan for the end
   // of a line needs no test for the end of the buffer.
   std::array<std::uint8_t, BlockSize + 1> block_{Cr};

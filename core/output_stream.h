@@ -44,23 +44,27 @@ class OutputStream {
   }
 
   /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
-  void WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
+  /// Returns the sum of the bytes, which every record's checksum counts.
+  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
+    unsigned sum = 0;
     while (!bytes.empty()) {
       // The pairs that leave room in the buffer go straight in; the next one, which fills
       // it or stands across its end, is a write of its own.
       const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
       std::uint8_t* out = buffer_.data() + fill_;
       for (const std::uint8_t byte : bytes.first(fit)) {
-        const auto digits = HexByte(byte);
-        *out++ = static_cast<std::uint8_t>(digits[0]);
-        *out++ = static_cast<std::uint8_t>(digits[1]);
+        std::memcpy(out, HexByte(byte).data(), 2);
+        out += 2;
+        sum += byte;
       }
       fill_ += 2 * fit;
       bytes = bytes.subspan(fit);
-      if (bytes.empty()) return;
+      if (bytes.empty()) break;
       Write(HexByte(bytes.front()), where);
+      sum += bytes.front();
       bytes = bytes.subspan(1);
     }
+    return sum;
   }
 
   /// Passes on what the buffer holds, at the end of a complete run.

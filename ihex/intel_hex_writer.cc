@@ -20,8 +20,7 @@ void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std:
   output_.Write(HexWord(address), IhexDataAddress);
   output_.Write(HexByte(DataType), IhexDataType);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  output_.WriteHexBytes(bytes, IhexDataByte);
-  for (const std::uint8_t byte : bytes) sum += byte;
+  sum += output_.WriteHexBytes(bytes, IhexDataByte);
   output_.Write(HexByte(static_cast<int>(0U - sum)), IhexDataChecksum);
   output_.Write("\r\n", IhexDataLineEnd);
 }

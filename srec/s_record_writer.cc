@@ -19,8 +19,7 @@ void SRecordWriter::WriteDataRecord(std::uint16_t address, std::span<const std::
   output_.Write(HexByte(static_cast<int>(count)), SrecDataCount);
   output_.Write(HexWord(address), SrecDataAddress);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  output_.WriteHexBytes(bytes, SrecDataByte);
-  for (const std::uint8_t byte : bytes) sum += byte;
+  sum += output_.WriteHexBytes(bytes, SrecDataByte);
   output_.Write(HexByte(static_cast<int>(~sum)), SrecDataChecksum);
   output_.Write("\r\n", SrecDataLineEnd);
 }

@@ -1,0 +1,43 @@
+"""Prints the benchmark's ratios from what bench/run.sh left in the folder given."""
+
+import json
+import os
+import re
+import sys
+
+work = sys.argv[1]
+times = {r["command"]: r for r in json.load(open(os.path.join(work, "times.json")))["results"]}
+
+
+def mean(name):
+    return times[name]["mean"]
+
+
+def counted(program, name, pattern):
+    text = open(os.path.join(work, "%s.%s.%s" % (program, name, pattern[0]))).read()
+    return int(re.search(pattern[1], text).group(1).replace(",", ""))
+
+
+INSTRUCTIONS = ("callgrind", r"Collected : ([0-9,]+)")
+ALLOCATIONS = ("memcheck", r"total heap usage: ([0-9,]+) allocs")
+
+listing_bytes = os.path.getsize(os.path.join(work, "image16.lst"))
+print("%-9s %-22s %-22s %-14s %-20s %-16s" % (
+    "", "4 MiB listing / floor", "262 KB listing / floor", "empty / floor",
+    "4 MiB: / objcopy, / srec_cat", "instr/byte, heap"))
+for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "floor-s19", "s19")):
+    big = mean(program + ":image16") / mean(floor + ":image16")
+    small = mean(program + ":image") / mean(floor + ":image")
+    empty = mean(program + ":empty") / mean(floor + ":empty")
+    objcopy = mean(program + ":image16") / mean("objcopy-%s:image16" % peer)
+    srec_cat = mean(program + ":image16") / mean("srec_cat-%s:image16" % peer)
+    per_byte = (counted(program, "image16", INSTRUCTIONS) -
+                counted(program, "empty", INSTRUCTIONS)) / listing_bytes
+    heap = "%d and %d" % (counted(program, "empty", ALLOCATIONS),
+                          counted(program, "image16", ALLOCATIONS))
+    print("%-9s %-22.2f %-22.2f %-14.2f %-6.2f %-13.2f %-5.1f %s" % (
+        program, big, small, empty, objcopy, srec_cat, per_byte, heap))
+print()
+print("Mean wall times (ms):")
+for name, result in times.items():
+    print("  %-22s %8.2f ± %.2f" % (name, result["mean"] * 1000, result["stddev"] * 1000))

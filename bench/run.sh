@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
+# bytes, writes of 128 bytes) and against objcopy and srec_cat, and counts the user-space
+# instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.
+# Usage: bench/run.sh [RUNS]   (hyperfine runs per command, default 30)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-30}
+work=build-release/bench
+mkdir -p "$work"
+
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+# The floor is linked like the programs, so that both pay the same start-up.
+cc -O2 -static -o "$work/floor" bench/floor.c
+
+python3 bench/make_inputs.py "$work"
+ihex=build-release/ihexconv
+srec=build-release/srecconv
+for name in empty image image16; do
+  $ihex <"$work/$name.lst" >"$work/$name.hex"
+  $srec <"$work/$name.lst" >"$work/$name.s19"
+done
+size() { stat -c %s "$1"; }
+
+commands=()
+names=()
+add() { names+=("$1"); commands+=("$2"); }
+for name in empty image image16; do
+  add "floor-hex:$name" "$work/floor $(size "$work/$name.hex") <$work/$name.lst >$work/out"
+  add "floor-s19:$name" "$work/floor $(size "$work/$name.s19") <$work/$name.lst >$work/out"
+  add "ihexconv:$name" "$ihex <$work/$name.lst >$work/out"
+  add "srecconv:$name" "$srec <$work/$name.lst >$work/out"
+done
+for name in image image16; do
+  add "objcopy-ihex:$name" "objcopy -I binary -O ihex $work/$name.bin $work/out"
+  add "objcopy-s19:$name" "objcopy -I binary -O srec $work/$name.bin $work/out"
+  add "srec_cat-ihex:$name" \
+    "srec_cat $work/$name.bin -binary -o $work/out -Intel -Output_Block_Size 32 -CRLF"
+  add "srec_cat-s19:$name" \
+    "srec_cat $work/$name.bin -binary -o $work/out -Motorola -Output_Block_Size 32 -CRLF"
+done
+
+args=()
+for i in "${!commands[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
+hyperfine --warmup 3 --runs "$runs" --style none --export-json "$work/times.json" "${args[@]}" \
+  >/dev/null
+
+# Instructions and heap allocations: valgrind counts both exactly.
+for program in ihexconv srecconv; do
+  for name in empty image16; do
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+      "build-release/$program" <"$work/$name.lst" >"$work/out" 2>"$work/$program.$name.callgrind"
+    valgrind "build-release/$program" <"$work/$name.lst" >"$work/out" \
+      2>"$work/$program.$name.memcheck"
+  done
+done
+
+python3 bench/report.py "$work"
