@@ -1,16 +1,24 @@
 """Prints the benchmark's ratios from what bench/run.sh left in the folder given."""
 
+import glob
 import json
 import os
 import re
 import sys
 
+import statistics
+
 work = sys.argv[1]
-times = {r["command"]: r for r in json.load(open(os.path.join(work, "times.json")))["results"]}
+# Every run of every round, by command.
+times = {}
+for path in sorted(glob.glob(os.path.join(work, "times-*.json"))):
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
 
 
 def mean(name):
-    return times[name]["mean"]
+    """The median wall time: a run slowed by the machine's other work does not move it."""
+    return statistics.median(times[name])
 
 
 def counted(program, name, pattern):
@@ -38,6 +46,6 @@ for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "fl
     print("%-9s %-22.2f %-22.2f %-14.2f %-6.2f %-13.2f %-5.1f %s" % (
         program, big, small, empty, objcopy, srec_cat, per_byte, heap))
 print()
-print("Mean wall times (ms):")
-for name, result in times.items():
-    print("  %-22s %8.2f ± %.2f" % (name, result["mean"] * 1000, result["stddev"] * 1000))
+print("Median wall times (ms), over %d runs each:" % len(next(iter(times.values()))))
+for name, runs in times.items():
+    print("  %-22s %8.2f" % (name, statistics.median(runs) * 1000))

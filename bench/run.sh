@@ -2,10 +2,11 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.
-# Usage: bench/run.sh [RUNS]   (hyperfine runs per command, default 30)
+# Usage: bench/run.sh [ROUNDS]   (default 5; each round times every command 10 times, so
+# that a slow spell of a shared machine falls on all of them alike)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-30}
+rounds=${1:-5}
 work=build-release/bench
 mkdir -p "$work"
 
@@ -43,8 +44,12 @@ done
 
 args=()
 for i in "${!commands[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
-hyperfine --warmup 3 --runs "$runs" --style none --export-json "$work/times.json" "${args[@]}" \
-  >/dev/null
+rm -f "$work"/times-*.json
+for round in $(seq "$rounds"); do
+  echo "timing: round $round of $rounds" >&2
+  hyperfine --warmup 2 --runs 10 --style none --export-json "$work/times-$round.json" \
+    "${args[@]}" >/dev/null 2>"$work/hyperfine.log"
+done
 
 # Instructions and heap allocations: valgrind counts both exactly.
 for program in ihexconv srecconv; do

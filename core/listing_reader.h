@@ -61,9 +61,20 @@ class ListingReader {
   /// Fills LineText with the next line (at most MaxLineLength bytes) and consumes its end;
   /// returns LineText too.
   std::span<const std::uint8_t> ReadListingLine() {
-    // Most lines lie in the buffer whole, with the byte after their CR: the line is then the
-    // buffer's own bytes, and its value is taken on the way.
     const std::uint8_t* const start = block_.data() + next_;
+    // The line that most listings are made of, two digits and CR LF, at one look.
+    if (next_ + 4 <= size_ && start[2] == Cr && start[3] == Lf) {
+      const unsigned high = ByteKinds[start[0]];
+      const unsigned low = ByteKinds[start[1]];
+      if (high < 16 && low < 16) {
+        lineText_ = std::span(start, 2);
+        lineValue_ = static_cast<std::uint16_t>(high << 4U | low);
+        next_ += 4;
+        return lineText_;
+      }
+    }
+    // Most other lines lie in the buffer whole, with the byte after their CR: the line is
+    // then the buffer's own bytes, and its value is taken on the way.
     const std::uint8_t* end = start;
     unsigned value = 0;
     for (std::uint8_t kind = 0; (kind = ByteKinds[*end]) != EndsLine; ++end) {
