@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
 # clang-tidy (with the project's .clang-tidy) and cppcheck over the programs' own sources.
-# Usage: static_analysis.sh BUILD   (a build folder with compile_commands.json)
+# Usage: static_analysis.sh BUILD [WINDOWS_BUILD]
+#   BUILD: a Linux build folder with compile_commands.json; WINDOWS_BUILD: the mingw-w64
+#   build, for the Win32 side of the system seam.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
+windows=${2:-}
 sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'platform/*.cc' |
-          grep -v -E '_test\.cc$|fake_system\.cc$')
-clang-tidy -p "$build" --quiet $sources 2>&1 | { grep -v 'warnings generated' || true; }
-[ "${PIPESTATUS[0]}" -eq 0 ] || exit 1
+          grep -v -E '_test\.cc$|fake_system\.cc$|win32_system\.cc$')
+tidy() {
+  clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
+  return "${PIPESTATUS[0]}"
+}
+tidy -p "$build" $sources
 cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
   --error-exitcode=1 --inline-suppr --quiet -I . $sources
-echo "clang-tidy and cppcheck: clean over $(echo $sources | wc -w) files"
+count=$(echo $sources | wc -w)
+if [ -n "$windows" ]; then
+  # clang reads the Win32 side with mingw-w64's own headers.
+  cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++ | head -1)
+  tidy -p "$windows" platform/win32_system.cc --extra-arg=--target=x86_64-w64-mingw32 \
+    --extra-arg=-isystem"$cxx" --extra-arg=-isystem"$cxx/x86_64-w64-mingw32"
+  cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
+    --error-exitcode=1 --inline-suppr --quiet -I . -D_WIN32 platform/win32_system.cc
+  count=$((count + 1))
+fi
+echo "clang-tidy and cppcheck: clean over $count files"
