@@ -36,10 +36,10 @@ class FakeSystem final : public System {
   /// The call before which the keyboard break arrives.
   std::optional<std::size_t> breakAt;
 
-  std::string output;                ///< Everything written, in order.
-  std::vector<std::string> writes;   ///< The bytes of each write call that took any.
-  std::size_t calls = 0;             ///< Reads and writes made.
-  std::size_t readsAfterEnd = 0;     ///< Reads made after one had returned 0.
+  std::string output;               ///< Everything written, in order.
+  std::vector<std::string> writes;  ///< The bytes of each write call that took any.
+  std::size_t calls = 0;            ///< Reads and writes made.
+  std::size_t readsAfterEnd = 0;    ///< Reads made after one had returned 0.
 
   IoResult Read(std::span<std::uint8_t> buffer) override;
   IoResult Write(std::span<const std::uint8_t> bytes) override;

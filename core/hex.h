@@ -68,6 +68,8 @@ constexpr std::uint16_t ParseHex(std::span<const std::uint8_t> text) {
 }
 
 /// True for the bytes that start a data line: 0-9, A-F and a-f.
-constexpr bool IsHexDigit(std::uint8_t byte) { return detail::DigitValues[byte] != detail::NotADigit; }
+constexpr bool IsHexDigit(std::uint8_t byte) {
+  return detail::DigitValues[byte] != detail::NotADigit;
+}
 
 }  // namespace hexconv

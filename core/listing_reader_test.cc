@@ -63,22 +63,41 @@ const ListingCase ListingCases[] = {
     {"a remark's hex letters count", "3F ; byte\r\n", "byte 3FBE "},
     {"a word is a data line", "Data\r\n", "byte 0DAA "},
     {"lower-case digits", "ab\r\n", "byte 00AB "},
-    {"ignored first bytes", " 12\r\n\t12\r\n;12\r\nG1\r\nz\r\n\x80" "1\r\n" + std::string(1, '\0') + "1\r\n", ""},
+    {"ignored first bytes",
+     " 12\r\n\t12\r\n;12\r\nG1\r\nz\r\n\x80"
+     "1\r\n" +
+         std::string(1, '\0') + "1\r\n",
+     ""},
     {"empty lines", "\r\n\r\n\r", ""},
     {"a lone CR ends a line", "12\r34\r", "byte 0012 byte 0034 "},
     {"CR CR LF is a line and an empty line", "12\r\r\n34\r\n", "byte 0012 byte 0034 "},
     {"LF-only input is one line", "12\n34\n:0100\n56\n", "byte 0056 "},
     {"an LF after CR LF starts an ignored line", "12\r\n\n34\r\n56\r\n", "byte 0012 byte 0056 "},
-    {"SUB ends the input inside a line", "12\r\n34\x1A" "56\r\n78\r\n", "byte 0012 byte 0034 "},
-    {"SUB as the first byte", "\x1A" "12\r\n", ""},
-    {"SUB at the start of a later line", "12\r\n\x1A" "34\r\n", "byte 0012 "},
+    {"SUB ends the input inside a line",
+     "12\r\n34\x1A"
+     "56\r\n78\r\n",
+     "byte 0012 byte 0034 "},
+    {"SUB as the first byte",
+     "\x1A"
+     "12\r\n",
+     ""},
+    {"SUB at the start of a later line",
+     "12\r\n\x1A"
+     "34\r\n",
+     "byte 0012 "},
     {"the last line needs no line end", "12\r\n7F", "byte 0012 byte 007F "},
     {"only 255 bytes of a line count", Ones255 + "2\r\n34\r\n", "byte 1111 byte 0034 "},
     {"a line of exactly 255 bytes is whole", std::string(254, '1') + "2\r\n34\r\n",
      "byte 1112 byte 0034 "},
-    {"the skipped rest of a long line stops at SUB", Ones255 + "2222\x1A" "34\r\n", "byte 1111 "},
+    {"the skipped rest of a long line stops at SUB",
+     Ones255 + "2222\x1A"
+               "34\r\n",
+     "byte 1111 "},
     {"the skipped rest of a long line runs to the end", Ones255 + "2222", "byte 1111 "},
-    {"a long line ended by a lone CR", Ones255 + "22\r" "34\r", "byte 1111 byte 0034 "},
+    {"a long line ended by a lone CR",
+     Ones255 + "22\r"
+               "34\r",
+     "byte 1111 byte 0034 "},
     {"a typical listing", ":0100\r\n3E\r\n01\r\nC9\r\n$0100\r\n",
      "origin 0100 byte 003E byte 0001 byte 00C9 start 0100 "},
 };

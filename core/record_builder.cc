@@ -4,8 +4,8 @@ namespace hexconv {
 
 void RecordBuilder::FlushRecord() {
   if (recordCount_ > 0) {
-    writer_.WriteDataRecord(recordAddress_,
-                            std::span(recordBuffer_.data(), static_cast<std::size_t>(recordCount_)));
+    writer_.WriteDataRecord(
+        recordAddress_, std::span(recordBuffer_.data(), static_cast<std::size_t>(recordCount_)));
   }
   recordCount_ = 0;
   recordAddress_ = currentAddress_;

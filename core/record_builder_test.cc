@@ -36,11 +36,20 @@ void RunScript(const std::string& script, RecordBuilder& builder) {
   for (std::string word; words >> word;) {
     const auto value = static_cast<std::uint16_t>(std::stoul("0" + word.substr(1), nullptr, 16));
     switch (word[0]) {
-      case 'o': builder.SetOrigin(value); break;
-      case 's': builder.SetStart(value); break;
-      case 'p': builder.PutByte(value); break;
-      case 'f': builder.Finish(); break;
-      default: ADD_FAILURE() << "bad word " << word;
+      case 'o':
+        builder.SetOrigin(value);
+        break;
+      case 's':
+        builder.SetStart(value);
+        break;
+      case 'p':
+        builder.PutByte(value);
+        break;
+      case 'f':
+        builder.Finish();
+        break;
+      default:
+        ADD_FAILURE() << "bad word " << word;
     }
   }
 }
@@ -74,8 +83,8 @@ struct BuilderCase {
 
 TEST(RecordBuilderTest, ClosesRecordsExactlyWhenTheyMustClose) {
   const BuilderCase cases[] = {
-      {"f", {"end 0000"}},                     // nothing at all
-      {"s1234 f", {"end 1234"}},               // a start line alone
+      {"f", {"end 0000"}},                                   // nothing at all
+      {"s1234 f", {"end 1234"}},                             // a start line alone
       {"s1111 p01 s2222 p02 f", {"0000:0102", "end 2222"}},  // start lines split nothing
       {"o0100" + Bytes(32) + " f", {"0100:" + Data(0, 32), "end 0000"}},  // full, no empty
       {"o0100" + Bytes(33) + " f", {"0100:" + Data(0, 32), "0120:20", "end 0000"}},
@@ -85,12 +94,13 @@ TEST(RecordBuilderTest, ClosesRecordsExactlyWhenTheyMustClose) {
       {"o0100 p11 p22 p33 o0103 p44 f", {"0100:11223344", "end 0000"}},  // same address
       {"o0100 p11 p22 o0200 p33 f", {"0100:1122", "0200:33", "end 0000"}},
       {"o0100 p11 p22 o0200 o0102 p33 f", {"0100:1122", "0102:33", "end 0000"}},  // adjoining
-      {"o0100 p11 p22 o0100 p33 f", {"0100:1122", "0100:33", "end 0000"}},  // overlapping
+      {"o0100 p11 p22 o0100 p33 f", {"0100:1122", "0100:33", "end 0000"}},        // overlapping
       {"o0105" + Bytes(40) + " f", {"0105:" + Data(0, 32), "0125:" + Data(32, 8), "end 0000"}},
       {"offf0" + Bytes(33) + " f", {"FFF0:" + Data(0, 32), "0010:20", "end 0000"}},  // wraps
       {"offff p01 p02 o0001 p03 f", {"FFFF:010203", "end 0000"}},  // wrapped, same address
       {"p1234 f", {"0000:34", "end 0000"}},  // the high byte of a value is dropped
-      {"o0100" + Bytes(32) + " o0120 p20 f", {"0100:" + Data(0, 32), "0120:20", "end 0000"}},  // full, same origin
+      {"o0100" + Bytes(32) + " o0120 p20 f",
+       {"0100:" + Data(0, 32), "0120:20", "end 0000"}},  // full, same origin
   };
   for (const BuilderCase& c : cases) {
     RecordingWriter writer;

@@ -145,7 +145,8 @@ template <class Writer>
 void CheckProgram(std::span<const std::uint8_t> input, bool srec) {
   const std::string whole = Convert<Writer>(input, 0, false);
   CheckOutput(whole, srec);
-  const auto cuts = static_cast<std::uint32_t>(1U + (input.empty() ? 0U : input[0]) + 256U * input.size());
+  const auto cuts =
+      static_cast<std::uint32_t>(1U + (input.empty() ? 0U : input[0]) + 256U * input.size());
   if (Convert<Writer>(input, cuts, true) != whole) Fault("depends on the reads", whole);
 }
 

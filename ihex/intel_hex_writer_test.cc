@@ -33,14 +33,17 @@ TEST(IntelHexWriterTest, WritesExactLines) {
       {"a start address whose sum wraps", {"$FFFF"}, {":00FFFF0101"}},
       {"a sum of 0 gives the checksum 00", {":0000", "FF"}, {":01000000FF00", ":00000001FF"}},
       {"data before any origin starts at 0000", {"00"}, {":0100000000FF", ":00000001FF"}},
-      {"lower case in, upper case out", {":c000", "ab", "cd", "$c000"},
+      {"lower case in, upper case out",
+       {":c000", "ab", "cd", "$c000"},
        {":02C00000ABCDC6", ":00C000013F"}},
-      {"a record that runs past FFFF is one line", {":FFFF", "55", "66"},
+      {"a record that runs past FFFF is one line",
+       {":FFFF", "55", "66"},
        {":02FFFF00556645", ":00000001FF"}},
       {"the top of the address space in one 77-byte line",
        Join({":FFE0"}, std::vector<std::string>(32, "FF")),
        {":20FFE000" + std::string(64, 'F') + "21", ":00000001FF"}},
-      {"each origin its own record", {":0100", "01", ":0200", "02"},
+      {"each origin its own record",
+       {":0100", "01", ":0200", "02"},
        {":0101000001FD", ":0102000002FB", ":00000001FF"}},
   };
   for (const Case& c : cases) {
@@ -53,19 +56,26 @@ TEST(IntelHexWriterTest, WritesExactLines) {
 TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
   using namespace locations;
   // The blocks end inside a line end and inside a line, so that both reading operations read.
-  const std::string listing = ":0100\r\n3E\r" "\n:0200\r\n" "01\r\n$0100" "\r\n";
+  const std::string listing =
+      ":0100\r\n3E\r"
+      "\n:0200\r\n"
+      "01\r\n$0100"
+      "\r\n";
   const std::vector<ExpectedCall> calls = {
       {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // the LF after "3E"
-      {":", IhexDataMark},       {"01", IhexDataCount},    {"0100", IhexDataAddress},
-      {"00", IhexDataType},      {"3E", IhexDataByte},     {"C0", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd},
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // "$0100" runs to the end of its block
-      {nullptr, EndOfInputTest},                       // the end of the file
-      {":", IhexDataMark},       {"01", IhexDataCount},    {"0200", IhexDataAddress},
-      {"00", IhexDataType},      {"01", IhexDataByte},     {"FC", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd},
-      {":", IhexEndMark},        {"00", IhexEndCount},     {"0100", IhexEndAddress},
-      {"01", IhexEndType},       {"FE", IhexEndChecksum},  {"\r\n", IhexEndLineEnd},
+      {":", IhexDataMark},       {"01", IhexDataCount},
+      {"0100", IhexDataAddress}, {"00", IhexDataType},
+      {"3E", IhexDataByte},      {"C0", IhexDataChecksum},
+      {"\r\n", IhexDataLineEnd}, {nullptr, EndOfInputTest},
+      {nullptr, ReadLine},        // "$0100" runs to the end of its block
+      {nullptr, EndOfInputTest},  // the end of the file
+      {":", IhexDataMark},       {"01", IhexDataCount},
+      {"0200", IhexDataAddress}, {"00", IhexDataType},
+      {"01", IhexDataByte},      {"FC", IhexDataChecksum},
+      {"\r\n", IhexDataLineEnd}, {":", IhexEndMark},
+      {"00", IhexEndCount},      {"0100", IhexEndAddress},
+      {"01", IhexEndType},       {"FE", IhexEndChecksum},
+      {"\r\n", IhexEndLineEnd},
   };
   CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, listing, {10, 18, 27}, calls);
 }

@@ -65,7 +65,6 @@ class PosixSystem final : public System {
 
   bool BreakRequested() const override { return breakRequested != 0; }
 
-
  protected:
   void EndProcess(int status) override { _exit(status); }
 

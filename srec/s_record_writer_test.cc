@@ -39,7 +39,8 @@ TEST(SRecordWriterTest, WritesExactLines) {
         "S9030000FC"}},
       {"two bytes across FFFF", {":FFFF", "01", "02"}, {"S105FFFF0102F9", "S9030000FC"}},
       {"lower case in, upper case out", {":01a0", "ff", "$01a0"}, {"S10401A0FF5B", "S90301A05B"}},
-      {"each origin its own record", {":0100", "01", ":0200", "02"},
+      {"each origin its own record",
+       {":0100", "01", ":0200", "02"},
        {"S104010001F9", "S104020002F7", "S9030000FC"}},
   };
   for (const Case& c : cases) {
@@ -52,16 +53,20 @@ TEST(SRecordWriterTest, WritesExactLines) {
 TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
   using namespace locations;
   // The same listing and blocks as for Intel HEX: both reading operations read.
-  const std::string listing = ":0100\r\n3E\r" "\n:0200\r\n" "01\r\n$0100" "\r\n";
+  const std::string listing =
+      ":0100\r\n3E\r"
+      "\n:0200\r\n"
+      "01\r\n$0100"
+      "\r\n";
   const std::vector<ExpectedCall> calls = {
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},
-      {"S1", SrecDataType},      {"04", SrecDataCount},    {"0100", SrecDataAddress},
-      {"3E", SrecDataByte},      {"BC", SrecDataChecksum}, {"\r\n", SrecDataLineEnd},
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},      {nullptr, EndOfInputTest},
-      {"S1", SrecDataType},      {"04", SrecDataCount},    {"0200", SrecDataAddress},
-      {"01", SrecDataByte},      {"F8", SrecDataChecksum}, {"\r\n", SrecDataLineEnd},
-      {"S9", SrecEndType},       {"03", SrecEndCount},     {"0100", SrecEndAddress},
-      {"FB", SrecEndChecksum},   {"\r\n", SrecEndLineEnd},
+      {nullptr, EndOfInputTest}, {nullptr, ReadLine},       {"S1", SrecDataType},
+      {"04", SrecDataCount},     {"0100", SrecDataAddress}, {"3E", SrecDataByte},
+      {"BC", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {nullptr, EndOfInputTest},
+      {nullptr, ReadLine},       {nullptr, EndOfInputTest}, {"S1", SrecDataType},
+      {"04", SrecDataCount},     {"0200", SrecDataAddress}, {"01", SrecDataByte},
+      {"F8", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {"S9", SrecEndType},
+      {"03", SrecEndCount},      {"0100", SrecEndAddress},  {"FB", SrecEndChecksum},
+      {"\r\n", SrecEndLineEnd},
   };
   CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, listing, {10, 18, 27}, calls);
 }

@@ -28,8 +28,8 @@ class TempFile {
     const int fd = mkstemp(name);
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     path_ = name;
-    if (!content.empty() && write(fd, content.data(), content.size()) !=
-                                static_cast<ssize_t>(content.size())) {
+    if (!content.empty() &&
+        write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
       throw std::runtime_error("cannot write " + path_);
     }
     close(fd);
@@ -46,8 +46,9 @@ class TempFile {
 /// In the child: signals back at their defaults, `in` and `out` as descriptors 0 and 1 (a
 /// negative one closed), then the program.
 [[noreturn]] void ExecChild(const std::string& program, int in, int out,
-                            std::optional<long> fileSizeLimit) {
+                            std::optional<long> fileSizeLimit, bool ignoreBreak = false) {
   for (const int signal : {SIGINT, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  if (ignoreBreak) ::signal(SIGINT, SIG_IGN);  // as nohup leaves it
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -105,7 +106,8 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
 }
 
 ChildResult RunChildInteractive(const std::string& program, Input input,
-                                const std::function<bool(const Send&, int pid)>& whileRunning) {
+                                const std::function<bool(const Send&, int pid)>& whileRunning,
+                                bool ignoreBreak) {
   TempFile output;
   // The program reads from `theirs`; the test writes to `ours`.
   int ours = -1;
@@ -128,7 +130,7 @@ ChildResult RunChildInteractive(const std::string& program, Input input,
       setsid();
       ioctl(theirs, TIOCSCTTY, 0);
     }
-    ExecChild(program, theirs, out, std::nullopt);
+    ExecChild(program, theirs, out, std::nullopt, ignoreBreak);
   }
   close(out);
   auto send = [&](const std::string& text) {
@@ -144,7 +146,8 @@ ChildResult RunChildInteractive(const std::string& program, Input input,
       ioctl(queue, FIONREAD, &unread);
       const std::string stat = ReadFile(statPath);
       const auto close = stat.rfind(')');
-      const char state = close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : 'Z';
+      const char state =
+          close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : 'Z';
       if ((unread == 0 && state == 'S') || state == 'Z') return;  // waiting, or gone
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

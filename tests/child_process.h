@@ -44,9 +44,11 @@ enum class Input {
 
 /// Starts `program` reading from `input` and writing to a file, and hands `whileRunning` a
 /// Send and the program's process id. When it returns true the input is ended and the
-/// program waited for; when false, the program is waited for as it is.
+/// program waited for; when false, the program is waited for as it is. With `ignoreBreak`
+/// the program starts with SIGINT ignored, as under nohup.
 ChildResult RunChildInteractive(const std::string& program, Input input,
-                                const std::function<bool(const Send&, int pid)>& whileRunning);
+                                const std::function<bool(const Send&, int pid)>& whileRunning,
+                                bool ignoreBreak = false);
 
 /// The whole content of a file.
 std::string ReadFile(const std::string& path);

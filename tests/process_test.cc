@@ -48,7 +48,8 @@ std::string DataLines(int count) {
 class ProcessTest : public ::testing::TestWithParam<Program> {};
 
 TEST_P(ProcessTest, ConvertsTheExampleExactly) {
-  const ChildResult result = RunChild(GetParam().path, {.input = ReadFile(Examples + "/monitor.lst")});
+  const ChildResult result =
+      RunChild(GetParam().path, {.input = ReadFile(Examples + "/monitor.lst")});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, ReadFile(Examples + "/" + GetParam().exampleOutput));
 }
@@ -93,23 +94,39 @@ TEST_P(ProcessTest, AFileSizeLimitKeepsEveryByteBeforeIt) {
 }
 
 TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
-  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int pid) {
-    send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
-    kill(pid, SIGINT);
-    return false;
-  });
+  const ChildResult result =
+      RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int pid) {
+        send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
+        kill(pid, SIGINT);
+        return false;
+      });
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.output, GetParam().fullFirstRecord);
 }
 
+TEST_P(ProcessTest, ABreakThatWasIgnoredAtStartStaysIgnored) {
+  const ChildResult result = RunChildInteractive(
+      GetParam().path, Input::Pipe,
+      [](const Send& send, int pid) {
+        send(":0100\r\n" + DataLines(33));
+        kill(pid, SIGINT);
+        send("$0100\r\n");  // still reading
+        return true;
+      },
+      true);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()), GetParam().fullFirstRecord);
+}
+
 TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
-  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int) {
-    send(":01");
-    send("00\r");  // the LF of this line end comes with the next piece
-    send("\n3E\r\n");
-    send("$0100\r\n");
-    return true;
-  });
+  const ChildResult result =
+      RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int) {
+        send(":01");
+        send("00\r");  // the LF of this line end comes with the next piece
+        send("\n3E\r\n");
+        send("$0100\r\n");
+        return true;
+      });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, GetParam().smallRun);
 }
@@ -201,7 +218,8 @@ TEST(BothProgramsTest, ReadAListingIdentically) {
   const std::string listing = "; a bit of everything\r\n:0100\r\n" + DataLines(70) +
                               "$beef\r\n:FFF8\r\n" + DataLines(20) + "ab\rcd\r:0x200\r\n" +
                               std::string(300, '1') + "2\r\n  12\r\n\n34\r\n$1234\r\n" +
-                              ":0100\r\n5\r\n7F\x1A" "00\r\n";
+                              ":0100\r\n5\r\n7F\x1A"
+                              "00\r\n";
   const ChildResult ihex = RunChild(Programs[0].path, {.input = listing});
   const ChildResult srec = RunChild(Programs[1].path, {.input = listing});
   ASSERT_EQ(ihex.status, 0);

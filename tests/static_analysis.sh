@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# clang-tidy (with the project's .clang-tidy) and cppcheck over the programs' own sources.
+# clang-tidy (with the project's .clang-tidy) and cppcheck over the programs' own sources,
+# and clang-format (with the project's .clang-format) over all the C++ sources.
 # Usage: static_analysis.sh BUILD [WINDOWS_BUILD]
 #   BUILD: a Linux build folder with compile_commands.json; WINDOWS_BUILD: the mingw-w64
 #   build, for the Win32 side of the system seam.
@@ -26,4 +27,5 @@ if [ -n "$windows" ]; then
     --error-exitcode=1 --inline-suppr --quiet -I . -D_WIN32 platform/win32_system.cc
   count=$((count + 1))
 fi
-echo "clang-tidy and cppcheck: clean over $count files"
+clang-format --dry-run --Werror $(git ls-files '*.cc' '*.h')
+echo "clang-tidy and cppcheck: clean over $count files; clang-format: no change"
