@@ -72,9 +72,9 @@ std::string Report(int errorNumber, Location where) {
 
 }  // namespace
 
-void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
-                                const std::vector<std::size_t>& cuts,
-                                const std::vector<ExpectedCall>& calls) {
+void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedCall>& calls) {
+  const std::string& listing = CallListing;
+  const std::vector<std::size_t>& cuts = CallListingCuts;
   FakeSystem clean(listing);
   clean.cuts = cuts;
   clean.charDevice = true;

@@ -76,12 +76,20 @@ struct ExpectedCall {
 /// A program run on a fake system, giving its exit status.
 using FakeProgram = int (*)(FakeSystem&);
 
-/// Runs `program` on `listing`, read in blocks ending at `cuts`, to a character device, so that
-/// every piece is a write of its own; checks that it makes exactly `calls`, and that a failure
-/// of each of them in turn ends the run there: status, output up to that call, then the report.
-void CheckEachCallFailingInTurn(FakeProgram program, const std::string& listing,
-                                const std::vector<std::size_t>& cuts,
-                                const std::vector<ExpectedCall>& calls);
+/// A small listing read in blocks cut so that its run reads at both reading locations (a
+/// block ends inside a line end, another inside a line) and writes a data record from an
+/// origin line, a data record from Finish and the end record.
+inline const std::string CallListing =
+    ":0100\r\n3E\r"
+    "\n:0200\r\n"
+    "01\r\n$0100"
+    "\r\n";
+inline const std::vector<std::size_t> CallListingCuts = {10, 18, 27};
+
+/// Runs `program` on CallListing to a character device, so that every piece is a write of
+/// its own; checks that it makes exactly `calls`, and that a failure of each of them in turn
+/// ends the run there: status, output up to that call, then the report.
+void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedCall>& calls);
 
 /// Runs a whole program with `Writer` on `system` and returns its exit status.
 template <class Writer>

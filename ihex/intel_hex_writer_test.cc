@@ -55,12 +55,6 @@ TEST(IntelHexWriterTest, WritesExactLines) {
 
 TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
   using namespace locations;
-  // The blocks end inside a line end and inside a line, so that both reading operations read.
-  const std::string listing =
-      ":0100\r\n3E\r"
-      "\n:0200\r\n"
-      "01\r\n$0100"
-      "\r\n";
   const std::vector<ExpectedCall> calls = {
       {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // the LF after "3E"
       {":", IhexDataMark},       {"01", IhexDataCount},
@@ -77,7 +71,7 @@ TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
       {"01", IhexEndType},       {"FE", IhexEndChecksum},
       {"\r\n", IhexEndLineEnd},
   };
-  CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, listing, {10, 18, 27}, calls);
+  CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, calls);
 }
 
 }  // namespace

@@ -52,12 +52,6 @@ TEST(SRecordWriterTest, WritesExactLines) {
 
 TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
   using namespace locations;
-  // The same listing and blocks as for Intel HEX: both reading operations read.
-  const std::string listing =
-      ":0100\r\n3E\r"
-      "\n:0200\r\n"
-      "01\r\n$0100"
-      "\r\n";
   const std::vector<ExpectedCall> calls = {
       {nullptr, EndOfInputTest}, {nullptr, ReadLine},       {"S1", SrecDataType},
       {"04", SrecDataCount},     {"0100", SrecDataAddress}, {"3E", SrecDataByte},
@@ -68,7 +62,7 @@ TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
       {"03", SrecEndCount},      {"0100", SrecEndAddress},  {"FB", SrecEndChecksum},
       {"\r\n", SrecEndLineEnd},
   };
-  CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, listing, {10, 18, 27}, calls);
+  CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, calls);
 }
 
 }  // namespace
