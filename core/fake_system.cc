@@ -31,6 +31,7 @@ IoResult FakeSystem::Read(std::span<std::uint8_t> buffer) {
 
 IoResult FakeSystem::Write(std::span<const std::uint8_t> bytes) {
   std::size_t count = std::min(bytes.size(), writeLimit);
+  if (failWriteAt && writeCalls_++ == *failWriteAt) return failure;
   if (auto scripted = Scripted()) {
     if (scripted->status != IoStatus::Done) return *scripted;
     count = std::min(count, scripted->count);

@@ -32,6 +32,8 @@ class FakeSystem final : public System {
   /// The call (0-based, reads and writes counted together) that answers `failure`. A write
   /// scripted as Done takes at most `failure.count` bytes.
   std::optional<std::size_t> failAt;
+  /// Or the write (0-based, writes alone counted) that answers `failure`.
+  std::optional<std::size_t> failWriteAt;
   IoResult failure{IoStatus::Failed, 0, 5};
   /// The call before which the keyboard break arrives.
   std::optional<std::size_t> breakAt;
@@ -53,6 +55,7 @@ class FakeSystem final : public System {
   /// The scripted answer for the call about to be made, if any.
   std::optional<IoResult> Scripted();
 
+  std::size_t writeCalls_ = 0;
   std::string input_;
   std::size_t position_ = 0;
   bool ended_ = false;

@@ -74,5 +74,36 @@ TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
   CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, calls);
 }
 
+// To a file, a failure is noticed at the piece that fills the buffer: the same piece whose
+// write fails when every piece is a write of its own.
+TEST(IntelHexWriterTest, AFileFailsAtThePieceThatFillsTheBuffer) {
+  // Records of every length move the 128th byte over every kind of piece.
+  for (int first = 1; first <= 32; ++first) {
+    for (int second = 1; second <= 32; ++second) {
+      const std::string listing = CrLfLines(
+          Join(Join(Join({":0100"}, DataLines(0, first)), Join({":0200"}, DataLines(0, second))),
+               {":0300", "33"}));
+      FakeSystem device(listing);
+      device.charDevice = true;
+      ASSERT_EQ(RunProgram<IntelHexWriter>(device), 0);
+      if (device.output.size() < 128) continue;
+      std::size_t piece = 0;
+      for (std::size_t written = 0; written + device.writes[piece].size() < 128; ++piece) {
+        written += device.writes[piece].size();
+      }
+      FakeSystem failingDevice(listing);
+      failingDevice.charDevice = true;
+      failingDevice.failWriteAt = piece;
+      ASSERT_EQ(RunProgram<IntelHexWriter>(failingDevice), 5);
+      const std::string report = failingDevice.output.substr(failingDevice.output.size() - 33);
+
+      FakeSystem file(listing);
+      file.failWriteAt = 0;
+      EXPECT_EQ(RunProgram<IntelHexWriter>(file), 5) << first << " and " << second;
+      EXPECT_EQ(file.output, report) << first << " and " << second << " data bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hexconv
