@@ -64,14 +64,10 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-namespace {
-
-std::string Report(int errorNumber, Location where) {
+std::string ReportText(int errorNumber, Location where) {
   const auto report = OutputStream::FormatReport(errorNumber, where);
   return {report.begin(), report.end()};
 }
-
-}  // namespace
 
 void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedCall>& calls) {
   const std::string& listing = CallListing;
@@ -97,7 +93,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
     device.failAt = k;
     device.failure = {IoStatus::Failed, 0, ErrorNumber};
     EXPECT_EQ(program(device), ErrorNumber) << "call " << k;
-    EXPECT_EQ(device.output, before + Report(ErrorNumber, calls[k].where)) << "call " << k;
+    EXPECT_EQ(device.output, before + ReportText(ErrorNumber, calls[k].where)) << "call " << k;
 
     // To a file the same run makes only its reads until the end, and what it had buffered
     // when a read fails is written out before the report.
@@ -107,7 +103,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
       file.failAt = reads++;
       file.failure = {IoStatus::Failed, 0, ErrorNumber};
       EXPECT_EQ(program(file), ErrorNumber) << "read " << k;
-      EXPECT_EQ(file.output, before + Report(ErrorNumber, calls[k].where)) << "read " << k;
+      EXPECT_EQ(file.output, before + ReportText(ErrorNumber, calls[k].where)) << "read " << k;
     }
     if (calls[k].written != nullptr) before += calls[k].written;
   }
@@ -118,7 +114,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
   file.failAt = reads;
   file.failure = {IoStatus::NoSpace, 0, 28};
   EXPECT_EQ(program(file), 101);
-  EXPECT_EQ(file.output, Report(101, locations::LastWriteOut));
+  EXPECT_EQ(file.output, ReportText(101, locations::LastWriteOut));
 }
 
 }  // namespace hexconv

@@ -70,6 +70,9 @@ std::vector<std::string> DataLines(int first, int count);
 /// The lines of `a`, then those of `b`.
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
 
+/// The failure report for `errorNumber` at `where`, as the programs write it.
+std::string ReportText(int errorNumber, Location where);
+
 /// A call that a run makes of the system: a read, or a write of the given text.
 struct ExpectedCall {
   const char* written;  ///< nullptr for a read.

@@ -12,11 +12,6 @@ namespace {
 constexpr Location Here{0x0009, 0x0001};
 constexpr Location AtEnd{0x0009, 0x0002};
 
-std::string Report(int errorNumber, Location where) {
-  const auto report = OutputStream::FormatReport(errorNumber, where);
-  return std::string(report.begin(), report.end());
-}
-
 /// Writes `pieces` and flushes, as a run would; returns the exit status, or 0 for none.
 int WriteAll(FakeSystem& system, const std::vector<std::string>& pieces) {
   OutputStream output(system);
@@ -92,24 +87,24 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
        0,
        {IoStatus::Done, 100, 0},
        101,
-       all.substr(0, 100) + Report(101, Here)},
-      {"a file takes nothing", false, 0, {IoStatus::Done, 0, 0}, 101, Report(101, Here)},
-      {"a full disk", false, 0, {IoStatus::NoSpace, 0, 28}, 101, Report(101, Here)},
-      {"a file size limit", false, 0, {IoStatus::NoSpace, 0, 27}, 101, Report(101, Here)},
+       all.substr(0, 100) + ReportText(101, Here)},
+      {"a file takes nothing", false, 0, {IoStatus::Done, 0, 0}, 101, ReportText(101, Here)},
+      {"a full disk", false, 0, {IoStatus::NoSpace, 0, 28}, 101, ReportText(101, Here)},
+      {"a file size limit", false, 0, {IoStatus::NoSpace, 0, 27}, 101, ReportText(101, Here)},
       {"a full character device",
        true,
        1,
        {IoStatus::NoSpace, 0, 28},
        28,
-       "0000" + Report(28, Here)},
-      {"the system's error number", false, 0, {IoStatus::Failed, 0, 32}, 32, Report(32, Here)},
+       "0000" + ReportText(28, Here)},
+      {"the system's error number", false, 0, {IoStatus::Failed, 0, 32}, 32, ReportText(32, Here)},
       {"a device error code counts its low five bits",
        true,
        1,
        {IoStatus::DeviceFault, 0, 0x25},
        155,
-       "0000" + Report(155, Here)},
-      {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, Report(150, Here)},
+       "0000" + ReportText(155, Here)},
+      {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, ReportText(150, Here)},
       {"a character device may take less", true, 0, {IoStatus::Done, 2, 0}, 0, all},
   };
   for (const Case& c : cases) {
@@ -127,7 +122,7 @@ TEST(OutputStreamTest, TheLastWritingOutIsCheckedToo) {
   system.failAt = 1;  // the write of the last 72 bytes
   system.failure = {IoStatus::NoSpace, 0, 27};
   EXPECT_EQ(WriteAll(system, Pieces()), 101);
-  EXPECT_EQ(system.output, Joined(Pieces()).substr(0, 128) + Report(101, AtEnd));
+  EXPECT_EQ(system.output, Joined(Pieces()).substr(0, 128) + ReportText(101, AtEnd));
 }
 
 TEST(OutputStreamTest, AnInterruptedWriteIsMadeAgain) {
@@ -167,8 +162,8 @@ TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
 }
 
 TEST(OutputStreamTest, ReportHasItsFixedForm) {
-  EXPECT_EQ(Report(5, Location{0x0002, 0x0014}), "Runtime error 005 at 0002:0014.\r\n");
-  EXPECT_EQ(Report(101, Location{0xABCD, 0x00EF}), "Runtime error 101 at ABCD:00EF.\r\n");
+  EXPECT_EQ(ReportText(5, Location{0x0002, 0x0014}), "Runtime error 005 at 0002:0014.\r\n");
+  EXPECT_EQ(ReportText(101, Location{0xABCD, 0x00EF}), "Runtime error 101 at ABCD:00EF.\r\n");
 }
 
 }  // namespace
