@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least that any program with this stream pattern can cost: read standard input in
  * 128-byte blocks to its end, then write as many bytes as the expected output (the first
  * argument) in 128-byte blocks, and nothing else. */

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Makes the benchmark's inputs in the folder given: a listing of a 64 KiB image (image.lst,
 about 262 KB with CR LF line ends), a listing of sixteen such images (image16.lst, 4 MiB),
 an empty listing, and the same images as binary files for the peers (image.bin, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Prints the benchmark's ratios from what bench/run.sh left in the folder given."""
 
 import glob

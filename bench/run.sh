@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/hex.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/listing_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/listing_reader.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "core/convert_listing.h"
-#include "core/fake_system.h"
+#include "tests/support/fake_system.h"
 
 namespace hexconv {
 namespace {

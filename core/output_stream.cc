@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/output_stream.h"
 
 #include <algorithm>

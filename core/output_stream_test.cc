@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "core/output_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/fake_system.h"
+#include "tests/support/fake_system.h"
 
 namespace hexconv {
 namespace {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "core/run_filter.h"
 
 #include "core/convert_listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes as a listing through both programs' conversion and checks every line
 // that comes out: well formed, its checksum right, 1 to 32 data bytes a record, one end record
 // and that one last; and the same output however the input is cut into reads.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz target with clang and libFuzzer, replays the seed corpus, then fuzzes for
 # SECONDS (default 60). New inputs gather in build-fuzz/corpus; a crash leaves its input in
 # build-fuzz/ to replay with: build-fuzz/listing_fuzzer build-fuzz/crash-...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ihex/intel_hex_writer.h"
 
 #include "core/hex.h"

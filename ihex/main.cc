@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ihexconv: a byte listing on standard input to Intel HEX on standard output.
 
 #include "core/output_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX side of the system seam: descriptors 0 and 1, SIGINT as the keyboard break.
 
 #include <algorithm>

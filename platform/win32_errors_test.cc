@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/win32_errors.h"
 
 #include <gtest/gtest.h>

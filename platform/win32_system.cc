@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 side of the system seam: the standard handles, the console's Ctrl-C and
 // Ctrl-Break as the keyboard break, and no C runtime stream anywhere, so no byte is translated.
 

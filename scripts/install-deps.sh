@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that a job needs, where they are missing.
 # Usage: install-deps.sh build|test|ci
 #   build: the compiler and CMake, enough to build the programs;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // srecconv: a byte listing on standard input to Motorola S-records on standard output.
 
 #include "core/output_stream.h"

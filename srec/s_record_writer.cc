@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "srec/s_record_writer.h"
 
 #include "core/hex.h"

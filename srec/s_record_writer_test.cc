@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "srec/s_record_writer.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/fake_system.h"
 #include "core/listing_reader.h"
+#include "tests/support/fake_system.h"
 
 namespace hexconv {
 namespace {

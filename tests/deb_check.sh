@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in BUILD and checks that it holds both programs and both pages.
 set -euo pipefail
 build=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install puts both programs and both manual pages where a user looks for them, and
 # the installed programs work.
 set -u

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Listings of many shapes, and what a listing describes, for the tests that run the programs
 against other tools.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A manual page renders with no warning at all.
 set -u
 warnings=$(groff -man -t -ww -z "$1" 2>&1)

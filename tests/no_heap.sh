@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Neither program allocates on the heap, on a complete run or on a failure.
 # Usage: no_heap.sh PROGRAM...
 set -u

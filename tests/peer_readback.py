@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Reads what ihexconv and srecconv write back with loaders that we did not write.
 
 A seeded generator makes listings of many shapes. For each listing, both outputs must be

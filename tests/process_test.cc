@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real programs, with real descriptors and signals. Every test runs for both.
 
 #include <signal.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # clang-tidy (with the project's .clang-tidy) and cppcheck over the programs' own sources,
 # and clang-format (with the project's .clang-format) over all the C++ sources.
 # Usage: static_analysis.sh BUILD [WINDOWS_BUILD]
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=$1
 windows=${2:-}
 sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'platform/*.cc' |
-          grep -v -E '_test\.cc$|fake_system\.cc$|win32_system\.cc$')
+          grep -v -E '_test\.cc$|win32_system\.cc$')
 tidy() {
   clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
   return "${PIPESTATUS[0]}"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the Windows programs under Wine and holds them to the Linux ones: the example listing
 byte for byte, a table of generated listings against the Linux build's output and exit
 status, a standard input that cannot be read, output to a file, to a full device and to no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,16 @@ class FakeSystem final : public System {
   /// The call before which the keyboard break arrives.
   std::optional<std::size_t> breakAt;
 
+  /// One read or write as the program made it: what it asked for and what it was answered.
+  struct Call {
+    bool isRead;
+    std::size_t asked;  ///< The size of the buffer to read into, or of the bytes to write.
+    IoResult result;
+    bool operator==(const Call&) const = default;
+  };
+
   std::string output;               ///< Everything written, in order.
+  std::vector<Call> log;            ///< Every read and write, in order.
   std::vector<std::string> writes;  ///< The bytes of each write call that took any.
   std::size_t calls = 0;            ///< Reads and writes made.
   std::size_t readsAfterEnd = 0;    ///< Reads made after one had returned 0.
@@ -54,6 +64,8 @@ class FakeSystem final : public System {
  private:
   /// The scripted answer for the call about to be made, if any.
   std::optional<IoResult> Scripted();
+  IoResult Answer(std::span<std::uint8_t> buffer);
+  IoResult Answer(std::span<const std::uint8_t> bytes);
 
   std::size_t writeCalls_ = 0;
   std::string input_;

@@ -1,4 +1,5 @@
-#include "core/fake_system.h"
+// SPDX-License-Identifier: MIT
+#include "tests/support/fake_system.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,18 @@ std::optional<IoResult> FakeSystem::Scripted() {
 }
 
 IoResult FakeSystem::Read(std::span<std::uint8_t> buffer) {
+  const IoResult result = Answer(buffer);
+  log.push_back({true, buffer.size(), result});
+  return result;
+}
+
+IoResult FakeSystem::Write(std::span<const std::uint8_t> bytes) {
+  const IoResult result = Answer(bytes);
+  log.push_back({false, bytes.size(), result});
+  return result;
+}
+
+IoResult FakeSystem::Answer(std::span<std::uint8_t> buffer) {
   if (ended_) ++readsAfterEnd;
   if (auto scripted = Scripted()) return *scripted;
   std::size_t end = input_.size();
@@ -29,7 +42,7 @@ IoResult FakeSystem::Read(std::span<std::uint8_t> buffer) {
   return {IoStatus::Done, count, 0};
 }
 
-IoResult FakeSystem::Write(std::span<const std::uint8_t> bytes) {
+IoResult FakeSystem::Answer(std::span<const std::uint8_t> bytes) {
   std::size_t count = std::min(bytes.size(), writeLimit);
   if (failWriteAt && writeCalls_++ == *failWriteAt) return failure;
   if (auto scripted = Scripted()) {
