@@ -10,9 +10,10 @@ bytes of a longer one) and its reads end at every point of a line; the log must 
 that every read asks for 128 bytes and that the output leaves in 128-byte pieces. The
 listings are the example, a few hundred generated ones, long runs of plain data lines (the
 shape that a whole-block reader takes at once) with the odd line that breaks a run, and one
-listing that covers every address. A few failures follow: standard input closed or a
-directory, output to a full device, to a file that reaches its size limit, and to no
-descriptor at all.
+listing that covers every address. Then the example goes to a terminal, where each piece
+that the writer writes is passed on at once, and a few failures follow: standard input
+closed or a directory, output to a full device, to a file that reaches its size limit, and
+to no descriptor at all.
 
 A big-endian CPU (s390x) is the one where a reader or writer that takes bytes as words in
 the machine's order goes wrong; a qemu that cannot run the programs gives no output, and
@@ -25,6 +26,7 @@ Usage: cross_cpu_test.py NATIVE_BUILD CROSS_BUILD QEMU [--count N] [--seed N]
 import argparse
 import concurrent.futures
 import os
+import pty
 import random
 import re
 import resource
@@ -35,6 +37,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
@@ -207,7 +210,7 @@ class Runner:
         reader.join()
         return child.wait(), outputs[0], calls
 
-    def special(self, build, program, listing, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def run_set_up(self, build, program, listing, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                 close=None, size_limit=None):
         """A run with a descriptor closed or a file size limit; called while no other thread
         runs, since it sets these up between fork and exec."""
@@ -264,7 +267,7 @@ def compare_failures(runner, program, example):
         ("standard output closed", dict(stdout=subprocess.DEVNULL, close=1), example),
     ]
     for name, options, listing in cases:
-        results = [runner.special(build, program, listing, **options)
+        results = [runner.run_set_up(build, program, listing, **options)
                    for build in ("native", "cross")]
         if results[1] != results[0]:
             problems.append("%s, %s: %s" % (program, name, difference(results[1], results[0])))
@@ -274,21 +277,54 @@ def compare_failures(runner, program, example):
     statuses = []
     for build in ("native", "cross"):
         with open("/dev/full", "wb") as full:
-            statuses.append(runner.special(build, program, example, stdout=full)[0])
+            statuses.append(runner.run_set_up(build, program, example, stdout=full)[0])
     if statuses[1] != statuses[0] or statuses[0] == 0:
-        problems.append("%s to /dev/full: status %d, native %d" % (program, *statuses))
+        problems.append("%s to /dev/full: status %d, native %d" %
+                        (program, statuses[1], statuses[0]))
 
     # A file that reaches its size limit holds what was written before, cut at the limit.
     results = []
     for build in ("native", "cross"):
         path = os.path.join(runner.scratch, "limited.%s" % build)
         with open(path, "wb") as out:
-            status = runner.special(build, program, many_records, stdout=out,
+            status = runner.run_set_up(build, program, many_records, stdout=out,
                                     size_limit=300)[0]
         results.append((status, open(path, "rb").read()))
     if results[1] != results[0] or results[0][0] == 0:
         problems.append("%s to a file at its size limit: %s" %
                         (program, difference(results[1], results[0])))
+    return problems
+
+
+def compare_terminal(runner, program, example):
+    """To a terminal, a character device: each piece that the writer writes is passed on at
+    once, so qemu's log shows more writes than lines; the bytes are those of a file."""
+    results = []
+    for build in ("native", "cross"):
+        master, terminal = pty.openpty()
+        tty.setraw(terminal)  # no translation of the line ends on the way
+        child = subprocess.Popen(runner.command(build, program), stdin=subprocess.PIPE,
+                                 stdout=terminal, stderr=subprocess.PIPE,
+                                 env=dict(os.environ, QEMU_STRACE="1"))
+        os.close(terminal)
+        child.stdin.write(example)
+        child.stdin.close()
+        output = b""
+        try:
+            while chunk := os.read(master, 4096):
+                output += chunk
+        except OSError:
+            pass  # the terminal's last writer has gone
+        os.close(master)
+        log = child.stderr.read()
+        results.append((child.wait(), output))
+    problems = []
+    if results[1] != results[0]:
+        problems.append("%s to a terminal: %s" % (program, difference(results[1], results[0])))
+    writes = [line for line in log.splitlines() if SYSCALL.match(line) and b" write(" in line]
+    if len(writes) <= output.count(b"\n"):
+        problems.append("%s to a terminal: %d writes for %d lines" %
+                        (program, len(writes), output.count(b"\n")))
     return problems
 
 
@@ -329,6 +365,7 @@ def main():
             if got != (0, wanted):
                 problems.append("%s on the example: %s" % (program, difference(got, (0, wanted))))
             # Before any thread starts: these runs set up the child between fork and exec.
+            problems += compare_terminal(runner, program, example)
             problems += compare_failures(runner, program, example)
 
         listings = make_listings(random.Random(args.seed), args.count)
