@@ -25,6 +25,7 @@ Usage: cross_cpu_test.py NATIVE_BUILD CROSS_BUILD QEMU [--count N] [--seed N]
 
 import argparse
 import concurrent.futures
+import contextlib
 import os
 import pty
 import random
@@ -170,6 +171,20 @@ def expected_reads(data, seed):
     return reads + [(128, 0)]
 
 
+# A program that hangs is killed after this many seconds, and its status shows it.
+TIME_LIMIT = 60
+
+
+@contextlib.contextmanager
+def time_limit(child):
+    timer = threading.Timer(TIME_LIMIT, child.kill)
+    timer.start()
+    try:
+        yield
+    finally:
+        timer.cancel()
+
+
 class Runner:
     def __init__(self, native, cross, qemu, scratch):
         self.native, self.cross, self.qemu, self.scratch = native, cross, qemu, scratch
@@ -186,7 +201,7 @@ class Runner:
             out.write(listing)
         with open(source, "rb") as stdin, open(target, "wb") as stdout:
             status = subprocess.run(self.command(build, program), stdin=stdin, stdout=stdout,
-                                    stderr=subprocess.DEVNULL).returncode
+                                    stderr=subprocess.DEVNULL, timeout=TIME_LIMIT).returncode
         with open(target, "rb") as result:
             output = result.read()
         os.remove(target)
@@ -202,16 +217,17 @@ class Runner:
         reader = threading.Thread(target=lambda: outputs.append(child.stdout.read()))
         reader.start()
         calls = None
-        if build == "cross":
-            calls = feed_in_step(child, listing, random.Random(seed))
-        else:
-            feed_in_pieces(child.stdin, listing, random.Random(seed))
-            child.stderr.read()
-        reader.join()
-        return child.wait(), outputs[0], calls
+        with time_limit(child):
+            if build == "cross":
+                calls = feed_in_step(child, listing, random.Random(seed))
+            else:
+                feed_in_pieces(child.stdin, listing, random.Random(seed))
+                child.stderr.read()
+            reader.join()
+            return child.wait(), outputs[0], calls
 
     def run_set_up(self, build, program, listing, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                close=None, size_limit=None):
+                   close=None, size_limit=None):
         """A run with a descriptor closed or a file size limit; called while no other thread
         runs, since it sets these up between fork and exec."""
         def set_up():
@@ -222,7 +238,8 @@ class Runner:
         piped = stdin == subprocess.PIPE
         result = subprocess.run(self.command(build, program), input=listing if piped else None,
                                 stdin=None if piped else stdin, stdout=stdout,
-                                stderr=subprocess.DEVNULL, preexec_fn=set_up)
+                                stderr=subprocess.DEVNULL, preexec_fn=set_up,
+                                timeout=TIME_LIMIT)
         return result.returncode, result.stdout
 
 
@@ -288,7 +305,7 @@ def compare_failures(runner, program, example):
         path = os.path.join(runner.scratch, "limited.%s" % build)
         with open(path, "wb") as out:
             status = runner.run_set_up(build, program, many_records, stdout=out,
-                                    size_limit=300)[0]
+                                       size_limit=300)[0]
         results.append((status, open(path, "rb").read()))
     if results[1] != results[0] or results[0][0] == 0:
         problems.append("%s to a file at its size limit: %s" %
@@ -307,20 +324,22 @@ def compare_terminal(runner, program, example):
                                  stdout=terminal, stderr=subprocess.PIPE,
                                  env=dict(os.environ, QEMU_STRACE="1"))
         os.close(terminal)
-        child.stdin.write(example)
-        child.stdin.close()
-        output = b""
-        try:
-            while chunk := os.read(master, 4096):
-                output += chunk
-        except OSError:
-            pass  # the terminal's last writer has gone
-        os.close(master)
-        log = child.stderr.read()
-        results.append((child.wait(), output))
+        with time_limit(child):
+            child.stdin.write(example)
+            child.stdin.close()
+            output = b""
+            try:
+                while chunk := os.read(master, 4096):
+                    output += chunk
+            except OSError:
+                pass  # the terminal's last writer has gone
+            os.close(master)
+            log = child.stderr.read()
+            results.append((child.wait(), output, log))
+    (status, output, log), native = results[1], results[0][:2]
     problems = []
-    if results[1] != results[0]:
-        problems.append("%s to a terminal: %s" % (program, difference(results[1], results[0])))
+    if (status, output) != native:
+        problems.append("%s to a terminal: %s" % (program, difference((status, output), native)))
     writes = [line for line in log.splitlines() if SYSCALL.match(line) and b" write(" in line]
     if len(writes) <= output.count(b"\n"):
         problems.append("%s to a terminal: %d writes for %d lines" %
@@ -364,8 +383,8 @@ def main():
             got = runner.through_files("cross", program, example, "example")
             if got != (0, wanted):
                 problems.append("%s on the example: %s" % (program, difference(got, (0, wanted))))
-            # Before any thread starts: these runs set up the child between fork and exec.
             problems += compare_terminal(runner, program, example)
+            # Before any thread starts: these runs set up the child between fork and exec.
             problems += compare_failures(runner, program, example)
 
         listings = make_listings(random.Random(args.seed), args.count)
@@ -391,4 +410,7 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    try:
+        sys.exit(main())
+    except subprocess.TimeoutExpired as hung:
+        sys.exit("FAIL: %s ran for more than %d s" % (" ".join(hung.cmd), TIME_LIMIT))
