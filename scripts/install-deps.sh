@@ -10,6 +10,8 @@ build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
       python3 python3-intelhex"
 ci="$test clang libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64 wine64"
+# ci, for other CPUs: cross compilers for aarch64 and s390x, and qemu-user to run what they build.
+ci="$ci g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"
 case "${1:-}" in
   build) packages=$build ;;
   test) packages=$test ;;
