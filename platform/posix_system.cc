@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix_errors.h"
 #include "platform/standard_system.h"
 
 namespace hexconv {
@@ -21,16 +22,7 @@ extern "C" void OnBreak(int /*signal*/) { breakRequested = 1; }
 
 IoResult Outcome(ssize_t count) {
   if (count >= 0) return {IoStatus::Done, static_cast<std::size_t>(count), 0};
-  const int error = errno;
-  switch (error) {
-    case EINTR:
-      return {IoStatus::Interrupted, 0, error};
-    case ENOSPC:
-    case EFBIG:
-      return {IoStatus::NoSpace, 0, error};
-    default:
-      return {IoStatus::Failed, 0, error};
-  }
+  return PosixFailure(errno);
 }
 
 class PosixSystem final : public System {
