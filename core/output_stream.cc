@@ -9,7 +9,6 @@ namespace hexconv {
 
 namespace {
 
-constexpr int BreakStatus = 255;
 constexpr int DiskFull = 101;
 
 }  // namespace
