@@ -11,7 +11,8 @@
 //
 // The plan, five bytes (missing ones count as 0):
 //   byte 0: bit 0 the fault hits a write (else a read); bit 1 output to a character device;
-//           bits 2-3 how many writes of the writing-out after a break are interrupted (0-2);
+//           bits 2-3 how many writes on the way to the exit (the writing-out of the buffer,
+//           the report) are interrupted, by a break that arrives then (0-2);
 //           bits 4-7 the kind of fault (Kind, modulo its count)
 //   bytes 1-2: which read or write, low byte first, modulo the number made without faults
 //   byte 3: the fault's parameter: error number, device error code, bytes taken, repeats
@@ -108,7 +109,7 @@ class FuzzSystem final : public hexconv::System {
       : input_(input), cuts_(cuts), charDevice_(charDevice), injection_(injection) {
     if (injection_ != nullptr && Planned() == Kind::BreakBefore && injection_->call == 0) {
       breakRequested_ = true;
-      EndRun(true);
+      EndRun();
       ended_ = true;
     }
   }
@@ -182,7 +183,7 @@ class FuzzSystem final : public hexconv::System {
       case Kind::Short:
         if (!onWrite) return false;  // a read of fewer bytes, made by Read
         result.count = parameter % size;
-        if (!charDevice_) EndRun(false);
+        if (!charDevice_) EndRun();
         return false;
       case Kind::Interruption:
         interruptionsLeft_ = parameter % 3;
@@ -190,7 +191,7 @@ class FuzzSystem final : public hexconv::System {
         return true;
       case Kind::BreakDuring:
         breakRequested_ = true;
-        EndRun(true);
+        EndRun();
         if (onWrite && parameter % size > 0) {
           result.count = parameter % size;
           return false;
@@ -200,7 +201,7 @@ class FuzzSystem final : public hexconv::System {
       case Kind::BreakBefore:
         return false;
     }
-    EndRun(false);
+    EndRun();
     return true;
   }
 
@@ -219,25 +220,28 @@ class FuzzSystem final : public hexconv::System {
 
   /// A write after the run was cut short: the writing-out, then the report.
   IoResult WriteOut(std::span<const std::uint8_t> bytes) {
-    if (++writesAfterEnd_ > 2) Fault("more than the writing-out and the report", output);
+    if (++writesAfterEnd_ > 2 + injection_->plan.writeOutInterruptions) {
+      Fault("more than the writing-out and the report", output);
+    }
     if (writeOutInterruptions_ > 0) {
       --writeOutInterruptions_;
+      breakRequested_ = true;
       return {IoStatus::Interrupted, 0, 0};
     }
     Take(bytes);
     return {IoStatus::Done, bytes.size(), 0};
   }
 
-  void EndRun(bool byBreak) {
+  void EndRun() {
     endPending_ = true;
-    if (byBreak) writeOutInterruptions_ = injection_->plan.writeOutInterruptions;
+    writeOutInterruptions_ = injection_->plan.writeOutInterruptions;
   }
 
   void AfterCall() {
     ++calls_;
     if (injection_ != nullptr && Planned() == Kind::BreakBefore && calls_ == injection_->call) {
       breakRequested_ = true;
-      EndRun(true);
+      EndRun();
     }
     if (endPending_) ended_ = true;
   }
@@ -354,12 +358,14 @@ void CheckOutput(std::string_view text, bool srec) {
 }
 
 /// What the run with the fault must give: its status, the length of the output before any
-/// report (between `low` and `high`), and for status 0 the whole output.
+/// report (between `low` and `high`), and for status 0 the whole output. A report may be
+/// missing only where a second break has stopped the way out.
 struct Expected {
   int status = 0;
   std::size_t low = 0;
   std::size_t high = 0;
   std::string whole;
+  bool reportMayBeMissing = false;
 };
 
 /// The positions of the reads or of the writes in a run's log.
@@ -414,6 +420,7 @@ Expected ExpectFailure(const Injection& fault, const Run& reference,
       if (toFile) {
         expected.status = 101;
         expected.low = expected.high = call.taken + count;
+        expected.reportMayBeMissing = plan.writeOutInterruptions == 2;
       } else if (count == 0) {  // a device that takes nothing is busy, which is no failure
         expected.whole.erase(call.taken, call.given);
       }
@@ -421,7 +428,11 @@ Expected ExpectFailure(const Injection& fault, const Run& reference,
     default:  // an interruption without a break changes nothing
       return expected;
   }
-  expected.low = expected.high = plan.onWrite ? call.taken : handed[fault.call];
+  // One interruption on the way out is retried; a second one is a second break, which may
+  // stop the writing-out and the report.
+  expected.high = plan.onWrite ? call.taken : handed[fault.call];
+  expected.low = plan.writeOutInterruptions < 2 ? expected.high : call.taken;
+  expected.reportMayBeMissing = plan.writeOutInterruptions == 2;
   return expected;
 }
 
@@ -490,7 +501,9 @@ void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const P
     return;
   }
   std::string_view before = run.output;
-  if (run.status != 255) {
+  const bool reportMissing =
+      before.size() < 33 || !before.substr(before.size() - 33).starts_with("Runtime error ");
+  if (run.status != 255 && !(expected.reportMayBeMissing && reportMissing)) {
     const bool last = !plan.charDevice && fault.call + 1 == writes.size() &&
                       reference.output.size() % hexconv::OutputStream::Capacity != 0;
     before = CheckReport(before, run.status, program, plan.onWrite, last);
