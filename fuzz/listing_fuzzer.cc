@@ -461,6 +461,29 @@ std::string_view CheckReport(std::string_view text, int status, const Program& p
   return text.substr(0, text.size() - Length);
 }
 
+/// Resolves the plan's call in the fault-free `reference` run into `fault`, and tells what
+/// the run with it must give. `handed` is the output handed to the stream by each read.
+Expected Expect(const Run& reference, const std::vector<std::size_t>& handed, Injection& fault) {
+  const Plan& plan = fault.plan;
+  const std::vector<std::size_t> reads = CallsOf(reference.log, true);
+  if (plan.kind == Kind::BreakBefore) {
+    fault.call = plan.call % (reference.log.size() + 1);
+    if (fault.call == reference.log.size()) {
+      return {0, 0, 0, reference.output};  // after the last call: the run is complete
+    }
+    const Call& call = reference.log[fault.call];
+    const auto read =
+        static_cast<std::size_t>(std::ranges::lower_bound(reads, fault.call) - reads.begin());
+    return ExpectBreak(plan, call, call.isRead ? handed[read] : 0);
+  }
+  const std::vector<std::size_t> calls = plan.onWrite ? CallsOf(reference.log, false) : reads;
+  fault.call = plan.call % calls.size();
+  const Call& call = reference.log[calls[fault.call]];
+  return plan.kind == Kind::BreakDuring
+             ? ExpectBreak(plan, call, plan.onWrite ? 0 : handed[fault.call])
+             : ExpectFailure(fault, reference, handed, call);
+}
+
 template <class Writer>
 void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const Program& program,
                 const std::string& whole) {
@@ -469,30 +492,9 @@ void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const P
   if (reference.output != whole) Fault("depends on the reads or the device", reference.output);
   const Run onDevice = plan.charDevice ? Run{} : Convert<Writer>(listing, plan.cuts, true);
   if (!plan.charDevice && onDevice.output != whole) Fault("depends on the device", whole);
-  const std::vector<std::size_t> handed = HandedByRead(plan.charDevice ? reference : onDevice);
-  const std::vector<std::size_t> reads = CallsOf(reference.log, true);
-  const std::vector<std::size_t> writes = CallsOf(reference.log, false);
-
   Injection fault{plan, 0};
-  Expected expected;
-  if (plan.kind == Kind::BreakBefore) {
-    fault.call = plan.call % (reference.log.size() + 1);
-    if (fault.call == reference.log.size()) {
-      expected = {0, 0, 0, reference.output};  // after the last call: the run is complete
-    } else {
-      const Call& call = reference.log[fault.call];
-      const auto read =
-          static_cast<std::size_t>(std::ranges::lower_bound(reads, fault.call) - reads.begin());
-      expected = ExpectBreak(plan, call, call.isRead ? handed[read] : 0);
-    }
-  } else {
-    const std::vector<std::size_t>& calls = plan.onWrite ? writes : reads;
-    fault.call = plan.call % calls.size();
-    const Call& call = reference.log[calls[fault.call]];
-    expected = plan.kind == Kind::BreakDuring
-                   ? ExpectBreak(plan, call, plan.onWrite ? 0 : handed[fault.call])
-                   : ExpectFailure(fault, reference, handed, call);
-  }
+  const Expected expected =
+      Expect(reference, HandedByRead(plan.charDevice ? reference : onDevice), fault);
 
   const Run run = Convert<Writer>(listing, plan.cuts, plan.charDevice, &fault);
   if (run.status != expected.status) Fault("exit status", std::to_string(run.status));
@@ -504,7 +506,7 @@ void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const P
   const bool reportMissing =
       before.size() < 33 || !before.substr(before.size() - 33).starts_with("Runtime error ");
   if (run.status != 255 && !(expected.reportMayBeMissing && reportMissing)) {
-    const bool last = !plan.charDevice && fault.call + 1 == writes.size() &&
+    const bool last = !plan.charDevice && fault.call + 1 == CallsOf(reference.log, false).size() &&
                       reference.output.size() % hexconv::OutputStream::Capacity != 0;
     before = CheckReport(before, run.status, program, plan.onWrite, last);
   }
