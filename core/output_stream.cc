@@ -9,7 +9,6 @@ namespace hexconv {
 
 namespace {
 
-constexpr int BreakStatus = 255;
 constexpr int DiskFull = 101;
 
 }  // namespace
@@ -54,18 +53,21 @@ void OutputStream::PassOn(Location where) {
   fill_ = 0;
 }
 
-// The last writing-out on the way to an exit. A failure just ends it, since the run already
-// ends with a status of its own. An interrupted write is made once more; a second interruption
-// is a second break, and that one stops the writing-out too.
-void OutputStream::WriteOutForExit() {
-  std::size_t done = 0;
+// A write on the way to an exit. A failure just ends it, since the run already ends with a
+// status of its own. An interrupted write is made once more; a second interruption is a second
+// break, and that one stops this write too.
+void OutputStream::WriteForExit(std::span<const std::uint8_t> bytes) {
   int interruptions = 0;
-  while (done < fill_) {
-    const IoResult result = system_.Write(std::span(buffer_.data() + done, fill_ - done));
+  while (!bytes.empty()) {
+    const IoResult result = system_.Write(bytes);
     if (result.status == IoStatus::Interrupted && ++interruptions < 2) continue;
     if (result.status != IoStatus::Done || result.count == 0) break;
-    done += result.count;
+    bytes = bytes.subspan(std::min(result.count, bytes.size()));
   }
+}
+
+void OutputStream::WriteOutForExit() {
+  WriteForExit(std::span(buffer_.data(), fill_));
   fill_ = 0;
 }
 
@@ -88,7 +90,7 @@ OutputStream::Report OutputStream::FormatReport(int errorNumber, Location where)
 void OutputStream::Fail(int errorNumber, Location where) {
   WriteOutForExit();
   const Report report = FormatReport(errorNumber, where);
-  system_.Write(std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
+  WriteForExit(std::span(reinterpret_cast<const std::uint8_t*>(report.data()), report.size()));
   system_.Exit(errorNumber);
 }
 

@@ -84,6 +84,7 @@ class OutputStream {
  private:
   void WriteThrough(std::string_view piece, Location where);
   void PassOn(Location where);
+  void WriteForExit(std::span<const std::uint8_t> bytes);
   void WriteOutForExit();
 
   System& system_;

@@ -17,6 +17,9 @@ enum class IoStatus : std::uint8_t {
   DeviceFault,  ///< The device reported a failure; `code` is its device error code.
 };
 
+/// The exit status after a break.
+inline constexpr int BreakStatus = 255;
+
 /// The result of one read or write.
 struct IoResult {
   IoStatus status = IoStatus::Done;
@@ -40,7 +43,7 @@ struct System {
   /// Whether standard output is a character device (as decided when the program started).
   virtual bool OutputIsCharDevice() const = 0;
 
-  /// Whether a keyboard break has arrived.
+  /// Whether a keyboard break, or a signal that stops a run the same way, has arrived.
   virtual bool BreakRequested() const = 0;
 
   /// Ends the process with `status`.
@@ -50,7 +53,9 @@ struct System {
   }
 
  protected:
-  /// Ends the process with `status`; never returns (a test's fake may throw instead).
+  /// Ends the process with `status`; never returns (a test's fake may throw instead). With
+  /// BreakStatus after a signal that ends a process of its own, the platform may end it by
+  /// that signal instead.
   virtual void EndProcess(int status) = 0;
 };
 

@@ -2,8 +2,24 @@
 // Feeds arbitrary bytes as a listing through both programs' conversion and checks every line
 // that comes out: well formed, its checksum right, 1 to 32 data bytes a record, one end record
 // and that one last; and the same output however the input is cut into reads.
+//
+// The first bytes of an input are a fault plan, and the listing runs once more with it: one
+// read or write fails, comes back short or interrupted, or a break arrives. That run must end
+// as the programs promise: the bytes before any report are those of the fault-free run, the
+// report has its fixed form with the exit status as its number and a published location, a
+// break ends with 255 and no report, and no run that lost output ends with 0.
+//
+// The plan, five bytes (missing ones count as 0):
+//   byte 0: bit 0 the fault hits a write (else a read); bit 1 output to a character device;
+//           bits 2-3 how many writes on the way to the exit (the writing-out of the buffer,
+//           the report) are interrupted, by a break that arrives then (0-2);
+//           bits 4-7 the kind of fault (Kind, modulo its count)
+//   bytes 1-2: which read or write, low byte first, modulo the number made without faults
+//   byte 3: the fault's parameter: error number, device error code, bytes taken, repeats
+//   byte 4: seeds the read sizes; 0 reads whole blocks
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/output_stream.h"
 #include "core/run_filter.h"
@@ -30,30 +47,103 @@ using hexconv::IoStatus;
 
 struct Stop {};
 
-/// Standard input from the fuzzer's bytes, cut into reads by `cuts`; output to a string.
+enum class Kind : std::uint8_t {
+  Failure,       ///< The call fails with an error number (1 to 149).
+  NoSpace,       ///< The disk is full: the error number, or 101 for a write to a file.
+  DeviceFault,   ///< The device reports a failure with an error code (any byte).
+  Short,         ///< The call moves fewer bytes than asked for (the parameter modulo the size).
+  Interruption,  ///< The call is interrupted 1 to 3 times before it goes through; no break.
+  BreakBefore,   ///< A break arrives before the call (counted over reads and writes).
+  BreakDuring,   ///< A break interrupts the call: nothing moves, or for a write as in Short.
+};
+constexpr int KindCount = 7;
+
+struct Plan {
+  bool onWrite = false;
+  bool charDevice = false;
+  int writeOutInterruptions = 0;
+  Kind kind = Kind::Failure;
+  std::size_t call = 0;
+  std::uint8_t parameter = 0;
+  std::uint32_t cuts = 0;
+};
+
+/// Takes the plan off the front of `input`.
+Plan TakePlan(std::span<const std::uint8_t>& input) {
+  std::array<std::uint8_t, 5> header{};
+  const std::size_t taken = std::min(header.size(), input.size());
+  std::copy_n(input.begin(), taken, header.begin());
+  input = input.subspan(taken);
+  Plan plan;
+  plan.onWrite = (header[0] & 1U) != 0;
+  plan.charDevice = (header[0] & 2U) != 0;
+  plan.writeOutInterruptions = (header[0] >> 2U & 3U) % 3;
+  plan.kind = static_cast<Kind>((header[0] >> 4U) % KindCount);
+  plan.call = header[1] + 256U * header[2];
+  plan.parameter = header[3];
+  plan.cuts = header[4] == 0 ? 0 : header[4] + 256U * static_cast<std::uint32_t>(input.size());
+  return plan;
+}
+
+/// One read or write of a run: the output already taken before it, and the size asked for.
+struct Call {
+  bool isRead;
+  std::size_t taken;
+  std::size_t given;
+};
+
+/// The fault of a run, its call resolved: the index among the reads or the writes, or among
+/// all calls for BreakBefore, where one past the last means after the last.
+struct Injection {
+  Plan plan;
+  std::size_t call = 0;
+};
+
+/// Standard input from the fuzzer's bytes, cut into reads by `cuts`; output to a string. With
+/// an injection, answers that one call as planned, and afterwards allows no read and only the
+/// writing-out and the report.
 class FuzzSystem final : public hexconv::System {
  public:
-  FuzzSystem(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice)
-      : input_(input), cuts_(cuts), charDevice_(charDevice) {}
+  FuzzSystem(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
+             const Injection* injection)
+      : input_(input), cuts_(cuts), charDevice_(charDevice), injection_(injection) {
+    if (injection_ != nullptr && Planned() == Kind::BreakBefore && injection_->call == 0) {
+      breakRequested_ = true;
+      EndRun();
+      ended_ = true;
+    }
+  }
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    std::size_t count = std::min(buffer.size(), input_.size() - position_);
-    if (cuts_ != 0 && count > 0) {
-      cuts_ = cuts_ * 1103515245U + 12345U;  // a small generator for the read sizes
-      count = std::min<std::size_t>(count, 1 + (cuts_ >> 16) % 128);
+    if (ended_) Fault("a read after the run was cut short", output);
+    log.push_back({true, output.size(), buffer.size()});
+    const std::size_t index = reads_++;
+    IoResult result{IoStatus::Done, 0, 0};
+    if (!Inject(false, index, buffer.size(), result)) {
+      const bool fewer = Fires(false, index) && Planned() == Kind::Short;
+      result =
+          ReadInput(buffer, fewer ? 1 + injection_->plan.parameter % buffer.size() : buffer.size());
     }
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
-    position_ += count;
-    return {IoStatus::Done, count, 0};
+    AfterCall();
+    return result;
   }
+
   IoResult Write(std::span<const std::uint8_t> bytes) override {
-    output.append(bytes.begin(), bytes.end());
-    return {IoStatus::Done, bytes.size(), 0};
+    if (ended_) return WriteOut(bytes);
+    log.push_back({false, output.size(), bytes.size()});
+    const std::size_t index = writes_++;
+    IoResult result{IoStatus::Done, bytes.size(), 0};
+    Inject(true, index, bytes.size(), result);
+    if (result.status == IoStatus::Done) Take(bytes.first(result.count));
+    AfterCall();
+    return result;
   }
+
   bool OutputIsCharDevice() const override { return charDevice_; }
-  bool BreakRequested() const override { return false; }
+  bool BreakRequested() const override { return breakRequested_; }
 
   std::string output;
+  std::vector<Call> log;
   int status = -1;
 
  protected:
@@ -63,23 +153,148 @@ class FuzzSystem final : public hexconv::System {
   }
 
  private:
+  Kind Planned() const { return injection_->plan.kind; }
+
+  bool Fires(bool onWrite, std::size_t index) const {
+    return injection_ != nullptr && Planned() != Kind::BreakBefore &&
+           injection_->plan.onWrite == onWrite && injection_->call == index;
+  }
+
+  /// Answers the planned call in `result`; true when it is answered in full.
+  bool Inject(bool onWrite, std::size_t index, std::size_t size, IoResult& result) {
+    if (interruptionsLeft_ > 0 && onWrite == injection_->plan.onWrite) {
+      --interruptionsLeft_;
+      result = {IoStatus::Interrupted, 0, 0};
+      return true;
+    }
+    if (!Fires(onWrite, index)) return false;
+    const std::uint8_t parameter = injection_->plan.parameter;
+    const int code = 1 + parameter % 149;
+    switch (Planned()) {
+      case Kind::Failure:
+        result = {IoStatus::Failed, 0, code};
+        break;
+      case Kind::NoSpace:
+        result = {IoStatus::NoSpace, 0, code};
+        break;
+      case Kind::DeviceFault:
+        result = {IoStatus::DeviceFault, 0, parameter};
+        break;
+      case Kind::Short:
+        if (!onWrite) return false;  // a read of fewer bytes, made by Read
+        result.count = parameter % size;
+        if (!charDevice_) EndRun();
+        return false;
+      case Kind::Interruption:
+        interruptionsLeft_ = parameter % 3;
+        result = {IoStatus::Interrupted, 0, 0};
+        return true;
+      case Kind::BreakDuring:
+        breakRequested_ = true;
+        EndRun();
+        if (onWrite && parameter % size > 0) {
+          result.count = parameter % size;
+          return false;
+        }
+        result = {IoStatus::Interrupted, 0, 0};
+        return true;
+      case Kind::BreakBefore:
+        return false;
+    }
+    EndRun();
+    return true;
+  }
+
+  IoResult ReadInput(std::span<std::uint8_t> buffer, std::size_t limit) {
+    std::size_t count = std::min(limit, input_.size() - position_);
+    if (cuts_ != 0 && count > 0) {
+      cuts_ = cuts_ * 1103515245U + 12345U;  // a small generator for the read sizes
+      count = std::min<std::size_t>(count, 1 + (cuts_ >> 16U) % 128);
+    }
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
+    position_ += count;
+    return {IoStatus::Done, count, 0};
+  }
+
+  void Take(std::span<const std::uint8_t> bytes) { output.append(bytes.begin(), bytes.end()); }
+
+  /// A write after the run was cut short: the writing-out, then the report.
+  IoResult WriteOut(std::span<const std::uint8_t> bytes) {
+    if (++writesAfterEnd_ > 2 + injection_->plan.writeOutInterruptions) {
+      Fault("more than the writing-out and the report", output);
+    }
+    if (writeOutInterruptions_ > 0) {
+      --writeOutInterruptions_;
+      breakRequested_ = true;
+      return {IoStatus::Interrupted, 0, 0};
+    }
+    Take(bytes);
+    return {IoStatus::Done, bytes.size(), 0};
+  }
+
+  void EndRun() {
+    endPending_ = true;
+    writeOutInterruptions_ = injection_->plan.writeOutInterruptions;
+  }
+
+  void AfterCall() {
+    ++calls_;
+    if (injection_ != nullptr && Planned() == Kind::BreakBefore && calls_ == injection_->call) {
+      breakRequested_ = true;
+      EndRun();
+    }
+    if (endPending_) ended_ = true;
+  }
+
   std::span<const std::uint8_t> input_;
   std::size_t position_ = 0;
   std::uint32_t cuts_;
   bool charDevice_;
+  const Injection* injection_;
+  std::size_t reads_ = 0;
+  std::size_t writes_ = 0;
+  std::size_t calls_ = 0;
+  int interruptionsLeft_ = 0;
+  int writeOutInterruptions_ = 0;
+  int writesAfterEnd_ = 0;
+  bool breakRequested_ = false;
+  bool endPending_ = false;
+  bool ended_ = false;
+};
+
+/// One of the two programs: its writer, its rules and the locations that its manual page
+/// publishes for its own writer.
+struct Program {
+  bool srec;
+  std::span<const std::string_view> writerLocations;
+};
+
+constexpr std::array<std::string_view, 13> IhexLocations = {
+    "0002:0001", "0002:0002", "0002:0003", "0002:0004", "0002:0005", "0002:0006", "0002:0007",
+    "0002:0011", "0002:0012", "0002:0013", "0002:0014", "0002:0015", "0002:0016"};
+constexpr std::array<std::string_view, 11> SrecLocations = {
+    "0003:0001", "0003:0002", "0003:0003", "0003:0004", "0003:0005", "0003:0006",
+    "0003:0011", "0003:0012", "0003:0013", "0003:0014", "0003:0015"};
+constexpr std::array<std::string_view, 2> ReadLocations = {"0001:0001", "0001:0002"};
+constexpr std::string_view LastWriteOut = "0001:0003";
+
+struct Run {
+  std::string output;
+  std::vector<Call> log;
+  int status;
 };
 
 template <class Writer>
-std::string Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice) {
-  FuzzSystem system(input, cuts, charDevice);
+Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
+            const Injection* injection = nullptr) {
+  FuzzSystem system(input, cuts, charDevice, injection);
   hexconv::OutputStream output(system);
   Writer writer(output);
   try {
     hexconv::RunFilter(system, output, writer);
   } catch (const Stop&) {
   }
-  if (system.status != 0) Fault("exit status", std::to_string(system.status));
-  return system.output;
+  return {std::move(system.output), std::move(system.log), system.status};
 }
 
 unsigned HexValue(std::string_view line, std::size_t at) {
@@ -142,20 +357,179 @@ void CheckOutput(std::string_view text, bool srec) {
   if (!ended) Fault("no end record", text);
 }
 
+/// What the run with the fault must give: its status, the length of the output before any
+/// report (between `low` and `high`), and for status 0 the whole output. A report may be
+/// missing only where a second break has stopped the way out.
+struct Expected {
+  int status = 0;
+  std::size_t low = 0;
+  std::size_t high = 0;
+  std::string whole;
+  bool reportMayBeMissing = false;
+};
+
+/// The positions of the reads or of the writes in a run's log.
+std::vector<std::size_t> CallsOf(const std::vector<Call>& log, bool reads) {
+  std::vector<std::size_t> calls;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i].isRead == reads) calls.push_back(i);
+  }
+  return calls;
+}
+
+/// The output that a run has handed to the output stream by each read: what a device had
+/// taken by then.
+std::vector<std::size_t> HandedByRead(const Run& onDevice) {
+  std::vector<std::size_t> handed;
+  for (const Call& call : onDevice.log) {
+    if (call.isRead) handed.push_back(call.taken);
+  }
+  return handed;
+}
+
+Expected ExpectBreak(const Plan& plan, const Call& call, std::size_t handedByThen) {
+  // A write cut short by the break has moved some bytes, which stay.
+  const bool cutShort = plan.kind == Kind::BreakDuring && !call.isRead;
+  const std::size_t moved = cutShort ? plan.parameter % std::max<std::size_t>(call.given, 1) : 0;
+  // The writing-out passes on all that the stream holds, unless it is interrupted twice; a
+  // file that took part of a write may be full, so the rest may be given up.
+  const std::size_t all = call.isRead ? handedByThen : call.taken + call.given;
+  const bool allGo = plan.writeOutInterruptions < 2 && (moved == 0 || plan.charDevice);
+  return {255, allGo ? all : call.taken + moved, all, {}};
+}
+
+Expected ExpectFailure(const Injection& fault, const Run& reference,
+                       const std::vector<std::size_t>& handed, const Call& call) {
+  const Plan& plan = fault.plan;
+  const bool toFile = plan.onWrite && !plan.charDevice;
+  const int code = 1 + plan.parameter % 149;
+  const std::size_t count = plan.parameter % std::max<std::size_t>(call.given, 1);
+  Expected expected{0, 0, 0, reference.output};
+  switch (plan.kind) {
+    case Kind::Failure:
+      expected.status = code;
+      break;
+    case Kind::NoSpace:
+      expected.status = toFile ? 101 : code;
+      break;
+    case Kind::DeviceFault:
+      expected.status = 150 + (plan.parameter & 0x1F);
+      break;
+    case Kind::Short:
+      if (!plan.onWrite) return expected;  // a read of fewer bytes changes nothing
+      if (toFile) {
+        expected.status = 101;
+        expected.low = expected.high = call.taken + count;
+        expected.reportMayBeMissing = plan.writeOutInterruptions == 2;
+      } else if (count == 0) {  // a device that takes nothing is busy, which is no failure
+        expected.whole.erase(call.taken, call.given);
+      }
+      return expected;
+    default:  // an interruption without a break changes nothing
+      return expected;
+  }
+  // One interruption on the way out is retried; a second one is a second break, which may
+  // stop the writing-out and the report.
+  expected.high = plan.onWrite ? call.taken : handed[fault.call];
+  expected.low = plan.writeOutInterruptions < 2 ? expected.high : call.taken;
+  expected.reportMayBeMissing = plan.writeOutInterruptions == 2;
+  return expected;
+}
+
+/// Checks the report at the end of `text`, and returns the text before it.
+std::string_view CheckReport(std::string_view text, int status, const Program& program,
+                             bool onWrite, bool lastWriteOut) {
+  constexpr std::size_t Length = 33;
+  if (text.size() < Length) Fault("no report", text);
+  const std::string_view report = text.substr(text.size() - Length);
+  const std::string_view number = report.substr(14, 3);
+  const std::string_view location = report.substr(21, 9);
+  if (report.substr(0, 14) != "Runtime error " || report.substr(17, 4) != " at " ||
+      report.substr(30) != ".\r\n") {
+    Fault("the report is not of its form", report);
+  }
+  if (std::to_string(1000 + status).substr(1) != number) Fault("report and status differ", report);
+  const auto published = [&](std::span<const std::string_view> locations) {
+    return std::ranges::find(locations, location) != locations.end();
+  };
+  const bool atWriter = published(program.writerLocations);
+  const bool atLastWriteOut = location == LastWriteOut;
+  if (onWrite ? !(atWriter || atLastWriteOut) : !published(ReadLocations)) {
+    Fault("not a published location for this call", report);
+  }
+  if (onWrite && atLastWriteOut != lastWriteOut) Fault("the last writing-out misnamed", report);
+  return text.substr(0, text.size() - Length);
+}
+
+/// Resolves the plan's call in the fault-free `reference` run into `fault`, and tells what
+/// the run with it must give. `handed` is the output handed to the stream by each read.
+Expected Expect(const Run& reference, const std::vector<std::size_t>& handed, Injection& fault) {
+  const Plan& plan = fault.plan;
+  const std::vector<std::size_t> reads = CallsOf(reference.log, true);
+  if (plan.kind == Kind::BreakBefore) {
+    fault.call = plan.call % (reference.log.size() + 1);
+    if (fault.call == reference.log.size()) {
+      return {0, 0, 0, reference.output};  // after the last call: the run is complete
+    }
+    const Call& call = reference.log[fault.call];
+    const auto read =
+        static_cast<std::size_t>(std::ranges::lower_bound(reads, fault.call) - reads.begin());
+    return ExpectBreak(plan, call, call.isRead ? handed[read] : 0);
+  }
+  const std::vector<std::size_t> calls = plan.onWrite ? CallsOf(reference.log, false) : reads;
+  fault.call = plan.call % calls.size();
+  const Call& call = reference.log[calls[fault.call]];
+  return plan.kind == Kind::BreakDuring
+             ? ExpectBreak(plan, call, plan.onWrite ? 0 : handed[fault.call])
+             : ExpectFailure(fault, reference, handed, call);
+}
+
 template <class Writer>
-void CheckProgram(std::span<const std::uint8_t> input, bool srec) {
-  const std::string whole = Convert<Writer>(input, 0, false);
-  CheckOutput(whole, srec);
-  const auto cuts =
-      static_cast<std::uint32_t>(1U + (input.empty() ? 0U : input[0]) + 256U * input.size());
-  if (Convert<Writer>(input, cuts, true) != whole) Fault("depends on the reads", whole);
+void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const Program& program,
+                const std::string& whole) {
+  const Run reference = Convert<Writer>(listing, plan.cuts, plan.charDevice);
+  if (reference.status != 0) Fault("exit status", std::to_string(reference.status));
+  if (reference.output != whole) Fault("depends on the reads or the device", reference.output);
+  const Run onDevice = plan.charDevice ? Run{} : Convert<Writer>(listing, plan.cuts, true);
+  if (!plan.charDevice && onDevice.output != whole) Fault("depends on the device", whole);
+  Injection fault{plan, 0};
+  const Expected expected =
+      Expect(reference, HandedByRead(plan.charDevice ? reference : onDevice), fault);
+
+  const Run run = Convert<Writer>(listing, plan.cuts, plan.charDevice, &fault);
+  if (run.status != expected.status) Fault("exit status", std::to_string(run.status));
+  if (run.status == 0) {
+    if (run.output != expected.whole) Fault("a run that lost output ended with 0", run.output);
+    return;
+  }
+  std::string_view before = run.output;
+  const bool reportMissing =
+      before.size() < 33 || !before.substr(before.size() - 33).starts_with("Runtime error ");
+  if (run.status != 255 && !(expected.reportMayBeMissing && reportMissing)) {
+    const bool last = !plan.charDevice && fault.call + 1 == CallsOf(reference.log, false).size() &&
+                      reference.output.size() % hexconv::OutputStream::Capacity != 0;
+    before = CheckReport(before, run.status, program, plan.onWrite, last);
+  }
+  if (!whole.starts_with(before)) Fault("not a prefix of the fault-free output", before);
+  if (before.size() < expected.low || before.size() > expected.high) {
+    Fault("output lost or added", std::to_string(before.size()));
+  }
+}
+
+template <class Writer>
+void CheckProgram(std::span<const std::uint8_t> listing, const Plan& plan, const Program& program) {
+  const Run whole = Convert<Writer>(listing, 0, false);
+  if (whole.status != 0) Fault("exit status", std::to_string(whole.status));
+  CheckOutput(whole.output, program.srec);
+  CheckFault<Writer>(listing, plan, program, whole.output);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> input(data, size);
-  CheckProgram<hexconv::IntelHexWriter>(input, false);
-  CheckProgram<hexconv::SRecordWriter>(input, true);
+  std::span<const std::uint8_t> listing(data, size);
+  const Plan plan = TakePlan(listing);
+  CheckProgram<hexconv::IntelHexWriter>(listing, plan, {false, IhexLocations});
+  CheckProgram<hexconv::SRecordWriter>(listing, plan, {true, SrecLocations});
   return 0;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The POSIX side of the system seam: descriptors 0 and 1, SIGINT as the keyboard break.
+// The POSIX side of the system seam: descriptors 0 and 1; SIGINT as the keyboard break, and
+// SIGHUP and SIGTERM as breaks too, which end the process by their own signal.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 
@@ -9,28 +11,28 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/posix_errors.h"
 #include "platform/standard_system.h"
 
 namespace hexconv {
 
 namespace {
 
-volatile std::sig_atomic_t breakRequested = 0;
+// The signals that stop a run as the keyboard break does: the break itself, the terminal
+// closing, and a kill or a build tool's timeout.
+constexpr std::array<int, 3> BreakSignals = {SIGINT, SIGHUP, SIGTERM};
 
-extern "C" void OnBreak(int /*signal*/) { breakRequested = 1; }
+// The signal that stopped the run, 0 until one has. Each handler blocks the others, so the
+// first one stays.
+volatile std::sig_atomic_t breakSignal = 0;
+
+extern "C" void OnBreak(int signal) {
+  if (breakSignal == 0) breakSignal = signal;
+}
 
 IoResult Outcome(ssize_t count) {
   if (count >= 0) return {IoStatus::Done, static_cast<std::size_t>(count), 0};
-  const int error = errno;
-  switch (error) {
-    case EINTR:
-      return {IoStatus::Interrupted, 0, error};
-    case ENOSPC:
-    case EFBIG:
-      return {IoStatus::NoSpace, 0, error};
-    default:
-      return {IoStatus::Failed, 0, error};
-  }
+  return PosixFailure(errno);
 }
 
 class PosixSystem final : public System {
@@ -42,7 +44,7 @@ class PosixSystem final : public System {
     // death by signal.
     Ignore(SIGPIPE);
     Ignore(SIGXFSZ);
-    InstallBreakHandler();
+    for (const int signal : BreakSignals) InstallBreakHandler(signal);
     struct stat status {};
     outputIsCharDevice_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
     struct termios terminal {};
@@ -64,10 +66,16 @@ class PosixSystem final : public System {
 
   bool OutputIsCharDevice() const override { return outputIsCharDevice_; }
 
-  bool BreakRequested() const override { return breakRequested != 0; }
+  bool BreakRequested() const override { return breakSignal != 0; }
 
  protected:
-  void EndProcess(int status) override { _exit(status); }
+  // A run stopped by a hangup or a termination has written out its buffer by now; it ends
+  // by that signal, as it would have without the handler, so that the caller sees why.
+  void EndProcess(int status) override {
+    const int signal = breakSignal;
+    if (status == BreakStatus && signal != 0 && signal != SIGINT) EndBySignal(signal);
+    _exit(status);
+  }
 
  private:
   static void Ignore(int signal) {
@@ -78,15 +86,27 @@ class PosixSystem final : public System {
   }
 
   // Without SA_RESTART, so that a read blocked on a terminal or a pipe returns EINTR and the
-  // break is seen. A break that was ignored when the program started (nohup) stays ignored.
-  static void InstallBreakHandler() {
+  // break is seen. A signal that was ignored when the program started (SIGINT in the
+  // background, SIGHUP under nohup) stays ignored.
+  static void InstallBreakHandler(int signal) {
     struct sigaction previous {};
-    if (sigaction(SIGINT, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = OnBreak;
     sigemptyset(&action.sa_mask);
+    for (const int other : BreakSignals) sigaddset(&action.sa_mask, other);
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
+    sigaction(signal, &action, nullptr);
+  }
+
+  // With its default action back and nothing blocking it, the signal ends the process.
+  static void EndBySignal(int signal) {
+    (void)std::signal(signal, SIG_DFL);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    (void)std::raise(signal);  // returns only if the signal did not end the process
   }
 
   bool outputIsCharDevice_ = false;

@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,9 +48,10 @@ class TempFile {
 /// In the child: signals back at their defaults, `in` and `out` as descriptors 0 and 1 (a
 /// negative one closed), then the program.
 [[noreturn]] void ExecChild(const std::string& program, int in, int out,
-                            std::optional<long> fileSizeLimit, bool ignoreBreak = false) {
-  for (const int signal : {SIGINT, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
-  if (ignoreBreak) ::signal(SIGINT, SIG_IGN);  // as nohup leaves it
+                            std::optional<long> fileSizeLimit,
+                            const std::vector<int>& ignoredSignals = {}) {
+  for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+  for (const int signal : ignoredSignals) ::signal(signal, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -108,7 +110,7 @@ ChildResult RunChild(const std::string& program, const ChildOptions& options) {
 
 ChildResult RunChildInteractive(const std::string& program, Input input,
                                 const std::function<bool(const Send&, int pid)>& whileRunning,
-                                bool ignoreBreak) {
+                                const std::vector<int>& ignoredSignals) {
   TempFile output;
   // The program reads from `theirs`; the test writes to `ours`.
   int ours = -1;
@@ -121,17 +123,23 @@ ChildResult RunChildInteractive(const std::string& program, Input input,
   } else if (openpty(&ours, &theirs, nullptr, nullptr, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  if (input == Input::TerminalWithoutCrToLf) {
+    termios mode{};
+    tcgetattr(theirs, &mode);
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);
+    tcsetattr(theirs, TCSANOW, &mode);
+  }
   const int out = open(output.path().c_str(), O_WRONLY | O_TRUNC);
   const pid_t pid = fork();
   if (pid == 0) {
     close(ours);
-    if (input == Input::Terminal) {
+    if (input != Input::Pipe) {
       // Its own session with the terminal as the controlling one, so that a typed Ctrl-C
       // reaches it as SIGINT.
       setsid();
       ioctl(theirs, TIOCSCTTY, 0);
     }
-    ExecChild(program, theirs, out, std::nullopt, ignoreBreak);
+    ExecChild(program, theirs, out, std::nullopt, ignoredSignals);
   }
   close(out);
   auto send = [&](const std::string& text) {
@@ -156,11 +164,11 @@ ChildResult RunChildInteractive(const std::string& program, Input input,
   };
   const bool endInput = whileRunning(send, pid);
   if (endInput && input == Input::Pipe) close(ours);
-  if (endInput && input == Input::Terminal) send("\x04");  // Ctrl-D at the start of a line
+  if (endInput && input != Input::Pipe) send("\x04");  // Ctrl-D at the start of a line
   ChildResult result;
   result.status = WaitFor(pid);
   if (input == Input::Pipe && !endInput) close(ours);
-  if (input == Input::Terminal) {
+  if (input != Input::Pipe) {
     close(ours);
     close(theirs);
   } else {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hexconv::testing {
 
@@ -41,15 +42,16 @@ enum class Input {
   Pipe,      ///< A pipe; the input ends when the test closes it.
   Terminal,  ///< A pseudo-terminal in its usual mode, the program's controlling terminal; the
              ///< input ends with a typed Ctrl-D.
+  TerminalWithoutCrToLf,  ///< The same with the CR to LF translation off (stty -icrnl).
 };
 
 /// Starts `program` reading from `input` and writing to a file, and hands `whileRunning` a
 /// Send and the program's process id. When it returns true the input is ended and the
-/// program waited for; when false, the program is waited for as it is. With `ignoreBreak`
-/// the program starts with SIGINT ignored, as under nohup.
+/// program waited for; when false, the program is waited for as it is. The program starts
+/// with `ignoredSignals` ignored, as nohup leaves SIGHUP.
 ChildResult RunChildInteractive(const std::string& program, Input input,
                                 const std::function<bool(const Send&, int pid)>& whileRunning,
-                                bool ignoreBreak = false);
+                                const std::vector<int>& ignoredSignals = {});
 
 /// The whole content of a file.
 std::string ReadFile(const std::string& path);

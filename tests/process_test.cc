@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -106,15 +107,40 @@ TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
 }
 
 TEST_P(ProcessTest, ABreakThatWasIgnoredAtStartStaysIgnored) {
-  const ChildResult result = RunChildInteractive(
-      GetParam().path, Input::Pipe,
-      [](const Send& send, int pid) {
-        send(":0100\r\n" + DataLines(33));
-        kill(pid, SIGINT);
-        send("$0100\r\n");  // still reading
-        return true;
-      },
-      true);
+  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
+                                                 [](const Send& send, int pid) {
+                                                   send(":0100\r\n" + DataLines(33));
+                                                   kill(pid, SIGINT);
+                                                   send("$0100\r\n");  // still reading
+                                                   return true;
+                                                 },
+                                                 {SIGINT});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()), GetParam().fullFirstRecord);
+}
+
+TEST_P(ProcessTest, AHangupOrATerminationWritesOutWhatIsBufferedAndEndsByItsSignal) {
+  for (const int signal : {SIGHUP, SIGTERM}) {
+    const ChildResult result =
+        RunChildInteractive(GetParam().path, Input::Pipe, [signal](const Send& send, int pid) {
+          send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
+          kill(pid, signal);
+          return false;
+        });
+    EXPECT_EQ(result.status, 1000 + signal) << "killed by signal " << signal;
+    EXPECT_EQ(result.output, GetParam().fullFirstRecord) << signal;
+  }
+}
+
+TEST_P(ProcessTest, AHangupThatWasIgnoredAtStartStaysIgnored) {
+  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
+                                                 [](const Send& send, int pid) {
+                                                   send(":0100\r\n" + DataLines(33));
+                                                   kill(pid, SIGHUP);
+                                                   send("$0100\r\n");  // still reading
+                                                   return true;
+                                                 },
+                                                 {SIGHUP});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()), GetParam().fullFirstRecord);
 }
@@ -157,6 +183,33 @@ TEST_P(ProcessTest, ATerminalUserStopsWithCtrlC) {
       });
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.output, GetParam().fullFirstRecord);
+}
+
+TEST_P(ProcessTest, ATypedCtrlJEndsALineOnlyWhereTheTerminalTurnsEnterIntoLf) {
+  const bool ihex = std::string_view(GetParam().name) == "ihexconv";
+  struct Case {
+    Input terminal;
+    std::string output;
+  };
+  const Case cases[] = {
+      // Enter and Ctrl-J both arrive as LF: 3E and 7F are two lines.
+      {Input::Terminal,
+       ihex ? ":020100003E7F40\r\n:00010001FE\r\n" : "S10501003E7F3C\r\nS9030100FB\r\n"},
+      // The bytes arrive as typed, and an LF is part of its line, as in a file: 3E LF 7F is
+      // one data line whose byte is 7F.
+      {Input::TerminalWithoutCrToLf,
+       ihex ? ":010100007F7F\r\n:00010001FE\r\n" : "S10401007F7B\r\nS9030100FB\r\n"},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result =
+        RunChildInteractive(GetParam().path, c.terminal, [](const Send& type, int) {
+          // Without the translation Enter does not pass a line on: the last Ctrl-J does.
+          type(":0100\r3E\n7F\r$0100\r\n");
+          return true;
+        });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, c.output);
+  }
 }
 
 /// What a hex file holds: its data records in order, and the start address.
