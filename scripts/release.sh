@@ -17,7 +17,8 @@ if [ -z "$maintainer" ]; then
   exit 2
 fi
 
-# A step's output is kept in a log and shown only when it fails.
+# Every build is configured afresh, so that nothing cached from an earlier one (a compiler, a
+# flag) goes into a release. A step's output is kept in a log and shown only when it fails.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 quietly() {
@@ -26,9 +27,11 @@ quietly() {
 package() {
   local preset=$1
   shift
-  quietly cmake --preset "$preset" "$@"
+  quietly cmake --preset "$preset" --fresh "$@"
   quietly cmake --build --preset "$preset"
-  (cd "build-$preset" && quietly cpack)
+  # CPack writes into an empty folder, so that no package of an earlier run is taken.
+  rm -rf "build-$preset/packages"
+  (cd "build-$preset" && quietly cpack -B packages)
 }
 
 package deb -DHEXCONV_MAINTAINER="$maintainer"
@@ -38,8 +41,8 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-deb/CPackC
 
 rm -rf dist
 mkdir dist
-cp build-deb/hexconv_"$version"_*.deb build-windows/hexconv-"$version"-win64.zip \
-  build-windows32/hexconv-"$version"-win32.zip dist/
+cp build-deb/packages/hexconv_"$version"_*.deb build-windows/packages/hexconv-"$version"-win64.zip \
+  build-windows32/packages/hexconv-"$version"-win32.zip dist/
 # The tarball holds the tracked files as they are in the work tree, like the other
 # downloads, which are built from it.
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
