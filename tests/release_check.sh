@@ -22,7 +22,7 @@ deb=hexconv_${version}_$(dpkg --print-architecture).deb
 win64=hexconv-$version-win64.zip
 win32=hexconv-$version-win32.zip
 tarball=hexconv-$version.tar.gz
-same "files in dist" "$(ls "$dist")" "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" \
+same "files in dist" "$(ls "$dist" | LC_ALL=C sort)" "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" \
   "$tarball" | LC_ALL=C sort)"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 same "files in SHA256SUMS" "$(awk '{print $2}' "$dist/SHA256SUMS" | sort)" \
