@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that a job needs, where they are missing.
-# Usage: install-deps.sh build|test|ci
-#   build: the compiler and CMake, enough to build the programs;
-#   test:  also GoogleTest and the tools that the tests check the programs with;
-#   ci:    also clang (sanitizers, fuzzer, clang-tidy), cppcheck, mingw-w64 and Wine.
+# Usage: install-deps.sh build|test|release|ci
+#   build:   the compiler and CMake, enough to build the programs;
+#   test:    also GoogleTest and the tools that the tests check the programs with;
+#   release: what scripts/release.sh and tests/release_check.sh need: both mingw-w64
+#            compilers, dpkg-shlibdeps, lintian, and the 64-bit and 32-bit Wine;
+#   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy) and cppcheck.
 set -euo pipefail
 build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
       python3 python3-intelhex"
-ci="$test clang libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64 wine64"
+release="$build groff-base dpkg-dev file git binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686
+         lintian unzip valgrind wine64 wine32:i386"
+ci="$test $release clang libclang-rt-14-dev clang-tidy cppcheck"
 # ci, for other CPUs: cross compilers for aarch64 and s390x, and qemu-user to run what they build.
 ci="$ci g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"
 case "${1:-}" in
   build) packages=$build ;;
   test) packages=$test ;;
+  release) packages=$release ;;
   ci) packages=$ci ;;
-  *) echo "usage: $0 build|test|ci" >&2; exit 2 ;;
+  *) echo "usage: $0 build|test|release|ci" >&2; exit 2 ;;
 esac
 missing=$(for p in $packages; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
@@ -25,5 +30,9 @@ done)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+# The 32-bit Wine comes from the i386 architecture, which apt must be told of first.
+if echo "$missing" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update
 $sudo apt-get install -y --no-install-recommends $missing

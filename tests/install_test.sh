@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# cmake --install puts both programs and both manual pages where a user looks for them, and
-# the installed programs work.
+# cmake --install puts both programs, both manual pages and the documents where a user (and
+# Debian) looks for them, and the installed programs work.
 set -u
 build=$1
 prefix=$(mktemp -d)
@@ -9,8 +9,10 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
 expected="bin/ihexconv
 bin/srecconv
-share/man/man1/ihexconv.1
-share/man/man1/srecconv.1"
+share/doc/hexconv/changelog.gz
+share/doc/hexconv/copyright
+share/man/man1/ihexconv.1.gz
+share/man/man1/srecconv.1.gz"
 found=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$found" != "$expected" ]; then
   printf 'FAIL: installed files differ\nexpected:\n%s\nfound:\n%s\n' "$expected" "$found"
@@ -21,4 +23,12 @@ if [ "$out" != $'S10401003EBC\r\nS9030000FC\r' ]; then
   echo "FAIL: the installed srecconv gives: $out"
   exit 1
 fi
+# gzip -n leaves out the name and the time, so that the same page always packs the same.
+for page in ihexconv srecconv; do
+  gz=$prefix/share/man/man1/$page.1.gz
+  if ! gzip -t "$gz" || [ "$(od -An -tu1 -j4 -N4 "$gz" | tr -s ' ')" != " 0 0 0 0" ]; then
+    echo "FAIL: $page.1.gz is not compressed with gzip -n"
+    exit 1
+  fi
+done
 echo "installed: $(echo "$found" | tr '\n' ' ')"

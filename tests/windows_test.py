@@ -31,7 +31,9 @@ def find_wine():
 
 def main():
     linux, windows = sys.argv[1], sys.argv[2]
-    wine = find_wine()
+    wine = sys.argv[3] if len(sys.argv) > 3 else find_wine()
+    if not os.access(wine, os.X_OK):
+        sys.exit("FAIL: no Wine loader at %s" % wine)
     env = dict(os.environ, WINEDEBUG="-all",
                WINEPREFIX=os.path.abspath(os.path.join(windows, "wineprefix")))
     problems = []
@@ -90,8 +92,8 @@ def main():
         print("FAIL:", p)
     if problems:
         return 1
-    print("windows programs under wine: %d listings each match the Linux build" %
-          (len(listings) + 1))
+    print("windows programs in %s under %s: %d listings each match the Linux build" %
+          (windows, wine, len(listings) + 1))
     return 0
 
 

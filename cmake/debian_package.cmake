@@ -1,0 +1,78 @@
+# SPDX-License-Identifier: MIT
+# The install as a Debian package holds it: pages and changelog compressed with gzip -9n,
+# the copyright in the machine-readable format, and a Maintainer that the packager names.
+set(HEXCONV_MAINTAINER "" CACHE STRING
+    "The Debian package's Maintainer, as \"Full Name <address>\"")
+
+set(out ${CMAKE_CURRENT_BINARY_DIR})
+set(compressed "")
+foreach(page IN LISTS man_pages)
+  list(APPEND compressed ${out}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${out}/man/${page}.1.gz
+    COMMAND gzip -9nkf ${out}/man/${page}.1
+    DEPENDS ${out}/man/${page}.1 VERBATIM)
+endforeach()
+include(cmake/debian_changelog.cmake)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
+set(changelog_maintainer "${HEXCONV_MAINTAINER}")
+if(NOT changelog_maintainer)
+  # Only a package needs a real address, and making one without it is refused.
+  set(changelog_maintainer "${CPACK_PACKAGE_VENDOR}")
+endif()
+hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_maintainer}"
+                         ${out}/doc/changelog)
+add_custom_command(OUTPUT ${out}/doc/changelog.gz
+  COMMAND gzip -9nkf ${out}/doc/changelog
+  DEPENDS ${out}/doc/changelog VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${compressed} ${out}/doc/changelog.gz)
+
+# The copyright file says in Debian's format what LICENSE says.
+file(READ LICENSE license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" found "${license}")
+set(holders ${CMAKE_MATCH_1})
+string(FIND "${license}" "Permission is hereby granted" terms_start)
+string(SUBSTRING "${license}" ${terms_start} -1 terms)
+string(STRIP "${terms}" terms)
+string(REPLACE "\n\n" "\n.\n" terms "${terms}")
+string(REPLACE "\n" "\n " terms "${terms}")
+file(WRITE ${out}/doc/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: hexconv
+
+Files: *
+Copyright: ${holders}
+License: Expat
+ ${terms}
+")
+
+install(TARGETS ihexconv srecconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${out}/doc/copyright ${out}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Debian shows the description as it stands, so its lines are wrapped here.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "ihexconv and srecconv are two small filters for people who build software\n"
+  "for 8-bit and 16-bit machines. Each reads a plain byte listing on standard\n"
+  "input, one data byte, load address or start address a line, and writes a\n"
+  "hex file on standard output: ihexconv Intel HEX, srecconv Motorola\n"
+  "S-records (S1 and S9). The result loads into EPROM programmers, emulators\n"
+  "and ROM monitors.\n"
+  "\n"
+  "Neither program takes arguments or options. A failed read or write ends\n"
+  "the run with a one-line report and the system's error number as the exit\n"
+  "status.")
+if(HEXCONV_MAINTAINER)
+  set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")
+endif()
+# The staged programs are stripped as dh_strip does it, and a static build is refused.
+set(CPACK_HEXCONV_STATIC ${HEXCONV_STATIC})
+find_program(HEXCONV_STRIP NAMES strip)
+set(CPACK_HEXCONV_STRIP ${HEXCONV_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/debian_staging.cmake)
