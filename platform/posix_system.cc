@@ -11,6 +11,10 @@
 
 #include "platform/standard_system.h"
 
+#ifdef HEXCONV_COVERAGE
+extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier): libgcov's own name.
+#endif
+
 namespace hexconv {
 
 namespace {
@@ -67,7 +71,12 @@ class PosixSystem final : public System {
   bool BreakRequested() const override { return breakRequested != 0; }
 
  protected:
-  void EndProcess(int status) override { _exit(status); }
+  void EndProcess(int status) override {
+#ifdef HEXCONV_COVERAGE
+    __gcov_dump();  // _exit skips the exit handler that writes a coverage build's counts.
+#endif
+    _exit(status);
+  }
 
  private:
   static void Ignore(int signal) {

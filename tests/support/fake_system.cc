@@ -12,7 +12,9 @@ namespace hexconv {
 
 std::optional<IoResult> FakeSystem::Scripted() {
   const std::size_t call = calls++;
+  if (call == MaxCalls) throw RunawayRun{};
   if (failAt && call == *failAt) return failure;
+  if (const auto answer = answers.find(call); answer != answers.end()) return answer->second;
   return std::nullopt;
 }
 
