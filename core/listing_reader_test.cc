@@ -101,6 +101,23 @@ const ListingCase ListingCases[] = {
      "byte 1111 byte 0034 "},
     {"a typical listing", ":0100\r\n3E\r\n01\r\nC9\r\n$0100\r\n",
      "origin 0100 byte 003E byte 0001 byte 00C9 start 0100 "},
+    // Two bytes and CR LF, the shape that is read at one look, but not two digits.
+    {"a digit and a semicolon", "7;\r\n", "byte 0007 "},
+    {"a semicolon and a digit", ";7\r\n", ""},
+    {"a colon and a digit", ":5\r\n", "origin 0005 "},
+    {"a dollar sign and a digit", "$7\r\n", "start 0007 "},
+    {"a NUL as the first byte of the input", std::string(1, '\0') + "7\r\n12\r\n", "byte 0012 "},
+    // Where a whole read of 128 bytes ends: inside a line, or between its CR and LF.
+    {"a line and its CR LF fill the block", std::string(124, '1') + "AB\r\n34\r\n",
+     "byte 11AB byte 0034 "},
+    {"a line of 128 bytes fills the block", std::string(126, '1') + "AB\r\n34\r\n",
+     "byte 11AB byte 0034 "},
+    {"a CR ends the block, its LF begins the next", std::string(126, '1') + "5\r\n34\r\n",
+     "byte 1115 byte 0034 "},
+    {"a two-digit line ends the block", std::string(122, '1') + "\r\n12\r\n34\r\n",
+     "byte 1111 byte 0012 byte 0034 "},
+    {"two digits and a CR end the block", std::string(123, '1') + "\r\n12\r\n34\r\n",
+     "byte 1111 byte 0012 byte 0034 "},
 };
 
 class ListingReaderTest : public testing::TestWithParam<ListingCase> {};
@@ -141,6 +158,12 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   CallLog log;
   ConvertListing(reader, log);
   EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
+  // Six full blocks, the last 32 bytes, then the end; a reader that asked for 129 bytes at a
+  // time would make as many reads.
+  std::vector<FakeSystem::Call> reads(6, {true, 128, {IoStatus::Done, 128, 0}});
+  reads.push_back({true, 128, {IoStatus::Done, 32, 0}});
+  reads.push_back({true, 128, {IoStatus::Done, 0, 0}});
+  EXPECT_EQ(system.log, reads);
 }
 
 }  // namespace
