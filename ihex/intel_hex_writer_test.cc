@@ -55,22 +55,16 @@ TEST(IntelHexWriterTest, WritesExactLines) {
 }
 
 TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
-  using namespace locations;
   const std::vector<ExpectedCall> calls = {
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // the LF after "3E"
-      {":", IhexDataMark},       {"01", IhexDataCount},
-      {"0100", IhexDataAddress}, {"00", IhexDataType},
-      {"3E", IhexDataByte},      {"C0", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd}, {nullptr, EndOfInputTest},
-      {nullptr, ReadLine},        // "$0100" runs to the end of its block
-      {nullptr, EndOfInputTest},  // the end of the file
-      {":", IhexDataMark},       {"01", IhexDataCount},
-      {"0200", IhexDataAddress}, {"00", IhexDataType},
-      {"01", IhexDataByte},      {"FC", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd}, {":", IhexEndMark},
-      {"00", IhexEndCount},      {"0100", IhexEndAddress},
-      {"01", IhexEndType},       {"FE", IhexEndChecksum},
-      {"\r\n", IhexEndLineEnd},
+      {nullptr, "0001:0001"}, {nullptr, "0001:0002"},  // the LF after "3E"
+      {":", "0002:0001"},     {"01", "0002:0002"},    {"0100", "0002:0003"}, {"00", "0002:0004"},
+      {"3E", "0002:0005"},    {"C0", "0002:0006"},    {"\r\n", "0002:0007"}, {nullptr, "0001:0001"},
+      {nullptr, "0001:0002"},  // "$0100" runs to the end of its block
+      {nullptr, "0001:0001"},  // the end of the file
+      {":", "0002:0001"},     {"01", "0002:0002"},    {"0200", "0002:0003"}, {"00", "0002:0004"},
+      {"01", "0002:0005"},    {"FC", "0002:0006"},    {"\r\n", "0002:0007"}, {":", "0002:0011"},
+      {"00", "0002:0012"},    {"0100", "0002:0013"},  {"01", "0002:0014"},   {"FE", "0002:0015"},
+      {"\r\n", "0002:0016"},
   };
   CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, calls);
 }

@@ -52,16 +52,13 @@ TEST(SRecordWriterTest, WritesExactLines) {
 }
 
 TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
-  using namespace locations;
   const std::vector<ExpectedCall> calls = {
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},       {"S1", SrecDataType},
-      {"04", SrecDataCount},     {"0100", SrecDataAddress}, {"3E", SrecDataByte},
-      {"BC", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {nullptr, EndOfInputTest},
-      {nullptr, ReadLine},       {nullptr, EndOfInputTest}, {"S1", SrecDataType},
-      {"04", SrecDataCount},     {"0200", SrecDataAddress}, {"01", SrecDataByte},
-      {"F8", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {"S9", SrecEndType},
-      {"03", SrecEndCount},      {"0100", SrecEndAddress},  {"FB", SrecEndChecksum},
-      {"\r\n", SrecEndLineEnd},
+      {nullptr, "0001:0001"}, {nullptr, "0001:0002"}, {"S1", "0003:0001"},    {"04", "0003:0002"},
+      {"0100", "0003:0003"},  {"3E", "0003:0004"},    {"BC", "0003:0005"},    {"\r\n", "0003:0006"},
+      {nullptr, "0001:0001"}, {nullptr, "0001:0002"}, {nullptr, "0001:0001"}, {"S1", "0003:0001"},
+      {"04", "0003:0002"},    {"0200", "0003:0003"},  {"01", "0003:0004"},    {"F8", "0003:0005"},
+      {"\r\n", "0003:0006"},  {"S9", "0003:0011"},    {"03", "0003:0012"},    {"0100", "0003:0013"},
+      {"FB", "0003:0014"},    {"\r\n", "0003:0015"},
   };
   CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, calls);
 }

@@ -96,7 +96,7 @@ std::string ReportText(int errorNumber, Location where);
 /// A call that a run makes of the system: a read, or a write of the given text.
 struct ExpectedCall {
   const char* written;  ///< nullptr for a read.
-  Location where;       ///< The location that a failure of this call reports.
+  const char* where;    ///< The location that a failure of this call reports: "0002:0001".
 };
 
 /// A program run on a fake system, giving its exit status.
