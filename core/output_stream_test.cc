@@ -109,6 +109,14 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
        "0000" + ReportText(155, Here)},
       {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, ReportText(150, Here)},
       {"a character device may take less", true, 0, {IoStatus::Done, 2, 0}, 0, all},
+      // Windows has error numbers of four digits, such as 1117, ERROR_IO_DEVICE: the status
+      // is the whole number, and the report keeps its three digits, the low ones.
+      {"an error number over 999",
+       false,
+       0,
+       {IoStatus::Failed, 0, 1117},
+       1117,
+       "Runtime error 117 at 0009:0001.\r\n"},
   };
   for (const Case& c : cases) {
     FakeSystem system;
@@ -257,6 +265,7 @@ TEST(OutputStreamTest, TheWritingOutOnTheWayToAnExit) {
 TEST(OutputStreamTest, ReportHasItsFixedForm) {
   EXPECT_EQ(ReportText(5, Location{0x0002, 0x0014}), "Runtime error 005 at 0002:0014.\r\n");
   EXPECT_EQ(ReportText(101, Location{0xABCD, 0x00EF}), "Runtime error 101 at ABCD:00EF.\r\n");
+  EXPECT_EQ(ReportText(1000, Location{0x0001, 0x0003}), "Runtime error 000 at 0001:0003.\r\n");
 }
 
 }  // namespace
