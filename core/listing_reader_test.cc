@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/convert_listing.h"
@@ -164,6 +166,47 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   reads.push_back({true, 128, {IoStatus::Done, 32, 0}});
   reads.push_back({true, 128, {IoStatus::Done, 0, 0}});
   EXPECT_EQ(system.log, reads);
+}
+
+// A break is looked for before every read, and a read that a signal interrupted is made again.
+TEST(ListingReaderTest, ABreakOrAnInterruptionAtARead) {
+  std::string input;
+  for (int i = 0; i < 75; ++i) input += "5A\r\n";  // 32 lines to a block of 128 bytes
+  std::string block;
+  for (int i = 0; i < 32; ++i) block += "byte 005A ";
+  const IoResult interrupted{IoStatus::Interrupted, 0, 4};
+  struct Case {
+    const char* name;
+    std::map<std::size_t, IoResult> answers;
+    std::optional<std::size_t> breakAt;
+    std::string calls;  // after "reset "
+    int status;         // -1: the run ends normally
+    std::size_t reads;
+  };
+  const Case cases[] = {
+      {"an interrupted read is made again", {{1, interrupted}}, {}, "", -1, 5},
+      {"a break before the first read", {}, 0, "", 255, 0},
+      {"a break before a later read", {}, 1, block, 255, 1},
+      {"a break that interrupted a read", {{1, interrupted}}, 2, block, 255, 2},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system(input);
+    system.answers = c.answers;
+    system.breakAt = c.breakAt;
+    OutputStream output(system);
+    ListingReader reader(system, output);
+    CallLog log;
+    int status = -1;
+    try {
+      ConvertListing(reader, log);
+    } catch (const ExitCalled& exit) {
+      status = exit.status;
+    }
+    const std::string all = status == -1 ? Convert(input, {}).calls : "reset " + c.calls;
+    EXPECT_EQ(log.calls, all) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(system.log.size(), c.reads) << c.name;
+  }
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
        155,
        "0000" + ReportText(155, Here)},
       {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, ReportText(150, Here)},
+      {"device error code 31 is the highest",
+       false,
+       0,
+       {IoStatus::DeviceFault, 0, 0x1F},
+       181,
+       ReportText(181, Here)},
       {"a character device may take less", true, 0, {IoStatus::Done, 2, 0}, 0, all},
       // Windows has error numbers of four digits, such as 1117, ERROR_IO_DEVICE: the status
       // is the whole number, and the report keeps its three digits, the low ones.
