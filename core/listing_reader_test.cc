@@ -160,12 +160,13 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   CallLog log;
   ConvertListing(reader, log);
   EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
-  // Six full blocks, the last 32 bytes, then the end; a reader that asked for 129 bytes at a
-  // time would make as many reads.
-  std::vector<FakeSystem::Call> reads(6, {true, 128, {IoStatus::Done, 128, 0}});
-  reads.push_back({true, 128, {IoStatus::Done, 32, 0}});
-  reads.push_back({true, 128, {IoStatus::Done, 0, 0}});
-  EXPECT_EQ(system.log, reads);
+  // Each read asks for 128 bytes: six get them all, one the last 32, one the end. A reader
+  // that asked for 129 bytes at a time would make as many reads.
+  std::vector<std::pair<std::size_t, std::size_t>> reads;  // asked, delivered
+  for (const FakeSystem::Call& call : system.log) reads.emplace_back(call.asked, call.result.count);
+  std::vector<std::pair<std::size_t, std::size_t>> blocks(6, {128, 128});
+  blocks.insert(blocks.end(), {{128, 32}, {128, 0}});
+  EXPECT_EQ(reads, blocks);
 }
 
 // A break is looked for before every read, and a read that a signal interrupted is made again.

@@ -36,12 +36,22 @@ TEST(Win32ErrorsTest, MapToTheProgramsErrorNumbers) {
 }
 
 TEST(Win32ErrorsTest, SomeFailuresAreNoFailures) {
-  EXPECT_EQ(Win32WriteFailure(995).status, IoStatus::Interrupted);  // aborted by Ctrl-C
-  EXPECT_EQ(Win32ReadFailure(995).status, IoStatus::Interrupted);
-  const IoResult brokenPipe = Win32ReadFailure(109);  // the pipe's writer has finished
-  EXPECT_EQ(brokenPipe.status, IoStatus::Done);
-  EXPECT_EQ(brokenPipe.count, 0U);
-  EXPECT_EQ(Win32ReadFailure(6).status, IoStatus::Failed);
+  struct Case {
+    std::uint32_t error;
+    bool read;  // after a failed ReadFile, or else WriteFile
+    IoStatus status;
+  };
+  const Case cases[] = {
+      {995, false, IoStatus::Interrupted},  // aborted by Ctrl-C
+      {995, true, IoStatus::Interrupted},
+      {109, true, IoStatus::Done},  // the pipe's writer has finished: the end of the input
+      {6, true, IoStatus::Failed},
+  };
+  for (const Case& c : cases) {
+    const IoResult result = c.read ? Win32ReadFailure(c.error) : Win32WriteFailure(c.error);
+    EXPECT_EQ(result.status, c.status) << c.error;
+    EXPECT_EQ(result.count, 0U) << c.error;
+  }
 }
 
 }  // namespace
