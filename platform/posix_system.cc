@@ -12,7 +12,8 @@
 #include "platform/standard_system.h"
 
 #ifdef HEXCONV_COVERAGE
-extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier): libgcov's own name.
+// libgcov's own name, declared in no header.
+extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #endif
 
 namespace hexconv {

@@ -8,6 +8,7 @@
 # Usage: coverage.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+command -v gcovr >/dev/null || { echo "coverage.sh needs gcovr (Debian: gcovr)" >&2; exit 1; }
 cmake --preset coverage >/dev/null
 cmake --build --preset coverage
 find build-coverage -name '*.gcda' -delete  # counts from this run of the suite alone
@@ -15,9 +16,9 @@ ctest --preset coverage >build-coverage/ctest.log || { cat build-coverage/ctest.
 tail -n 3 build-coverage/ctest.log
 filters=(--root . --object-directory build-coverage --exclude '.*_test\.cc$'
          --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/')
-all=$(gcovr "${filters[@]}" --print-summary --output /dev/null)
+gcovr "${filters[@]}" --print-summary --output /dev/null |
+  sed -n 's/^lines: /lines: /p;s/^branches: /branches, all: /p'
 gcovr "${filters[@]}" --exclude-throw-branches --branches \
   --output build-coverage/coverage.txt --print-summary |
   sed -n 's/^branches: /branches without throw branches: /p'
-echo "$all" | sed -n 's/^branches: /branches, all: /p;s/^lines: /lines: /p'
 echo "per file, without throw branches: build-coverage/coverage.txt"

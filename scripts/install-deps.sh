@@ -4,12 +4,13 @@
 # Usage: install-deps.sh build|test|ci
 #   build: the compiler and CMake, enough to build the programs;
 #   test:  also GoogleTest and the tools that the tests check the programs with;
-#   ci:    also clang (sanitizers, fuzzer, clang-tidy), cppcheck, mingw-w64 and Wine.
+#   ci:    also clang (sanitizers, fuzzer, clang-tidy), cppcheck, mingw-w64, Wine and gcovr.
 set -euo pipefail
 build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
       python3 python3-intelhex"
 ci="$test clang libclang-rt-14-dev clang-tidy cppcheck g++-mingw-w64-x86-64 wine64"
+ci="$ci gcovr"  # scripts/coverage.sh
 case "${1:-}" in
   build) packages=$build ;;
   test) packages=$test ;;
