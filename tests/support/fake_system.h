@@ -95,8 +95,9 @@ std::string ReportText(int errorNumber, Location where);
 
 /// A call that a run makes of the system: a read, or a write of the given text.
 struct ExpectedCall {
-  const char* written;  ///< nullptr for a read.
-  const char* where;    ///< The location that a failure of this call reports: "0002:0001".
+  const char* written;    ///< nullptr for a read.
+  const char* where;      ///< The location that a failure of this call reports: "0002:0001".
+  const char* operation;  ///< The operation, as the manual page's table of locations names it.
 };
 
 /// A program run on a fake system, giving its exit status.
