@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/convert_listing.h"
@@ -101,6 +103,23 @@ const ListingCase ListingCases[] = {
      "byte 1111 byte 0034 "},
     {"a typical listing", ":0100\r\n3E\r\n01\r\nC9\r\n$0100\r\n",
      "origin 0100 byte 003E byte 0001 byte 00C9 start 0100 "},
+    // Two bytes and CR LF, the shape that is read at one look, but not two digits.
+    {"a digit and a semicolon", "7;\r\n", "byte 0007 "},
+    {"a semicolon and a digit", ";7\r\n", ""},
+    {"a colon and a digit", ":5\r\n", "origin 0005 "},
+    {"a dollar sign and a digit", "$7\r\n", "start 0007 "},
+    {"a NUL as the first byte of the input", std::string(1, '\0') + "7\r\n12\r\n", "byte 0012 "},
+    // Where a whole read of 128 bytes ends: inside a line, or between its CR and LF.
+    {"a line and its CR LF fill the block", std::string(124, '1') + "AB\r\n34\r\n",
+     "byte 11AB byte 0034 "},
+    {"a line of 128 bytes fills the block", std::string(126, '1') + "AB\r\n34\r\n",
+     "byte 11AB byte 0034 "},
+    {"a CR ends the block, its LF begins the next", std::string(126, '1') + "5\r\n34\r\n",
+     "byte 1115 byte 0034 "},
+    {"a two-digit line ends the block", std::string(122, '1') + "\r\n12\r\n34\r\n",
+     "byte 1111 byte 0012 byte 0034 "},
+    {"two digits and a CR end the block", std::string(123, '1') + "\r\n12\r\n34\r\n",
+     "byte 1111 byte 0012 byte 0034 "},
 };
 
 class ListingReaderTest : public testing::TestWithParam<ListingCase> {};
@@ -141,6 +160,54 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   CallLog log;
   ConvertListing(reader, log);
   EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
+  // Each read asks for 128 bytes: six get them all, one the last 32, one the end. A reader
+  // that asked for 129 bytes at a time would make as many reads.
+  std::vector<std::pair<std::size_t, std::size_t>> reads;  // asked, delivered
+  for (const FakeSystem::Call& call : system.log) reads.emplace_back(call.asked, call.result.count);
+  std::vector<std::pair<std::size_t, std::size_t>> blocks(6, {128, 128});
+  blocks.insert(blocks.end(), {{128, 32}, {128, 0}});
+  EXPECT_EQ(reads, blocks);
+}
+
+// A break is looked for before every read, and a read that a signal interrupted is made again.
+TEST(ListingReaderTest, ABreakOrAnInterruptionAtARead) {
+  std::string input;
+  for (int i = 0; i < 75; ++i) input += "5A\r\n";  // 32 lines to a block of 128 bytes
+  std::string block;
+  for (int i = 0; i < 32; ++i) block += "byte 005A ";
+  const IoResult interrupted{IoStatus::Interrupted, 0, 4};
+  struct Case {
+    const char* name;
+    std::map<std::size_t, IoResult> answers;
+    std::optional<std::size_t> breakAt;
+    std::string calls;  // after "reset "
+    int status;         // -1: the run ends normally
+    std::size_t reads;
+  };
+  const Case cases[] = {
+      {"an interrupted read is made again", {{1, interrupted}}, {}, "", -1, 5},
+      {"a break before the first read", {}, 0, "", 255, 0},
+      {"a break before a later read", {}, 1, block, 255, 1},
+      {"a break that interrupted a read", {{1, interrupted}}, 2, block, 255, 2},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system(input);
+    system.answers = c.answers;
+    system.breakAt = c.breakAt;
+    OutputStream output(system);
+    ListingReader reader(system, output);
+    CallLog log;
+    int status = -1;
+    try {
+      ConvertListing(reader, log);
+    } catch (const ExitCalled& exit) {
+      status = exit.status;
+    }
+    const std::string all = status == -1 ? Convert(input, {}).calls : "reset " + c.calls;
+    EXPECT_EQ(log.calls, all) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(system.log.size(), c.reads) << c.name;
+  }
 }
 
 }  // namespace

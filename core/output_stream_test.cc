@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "tests/support/fake_system.h"
@@ -106,7 +108,21 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
        155,
        "0000" + ReportText(155, Here)},
       {"device error code 0", false, 0, {IoStatus::DeviceFault, 0, 0}, 150, ReportText(150, Here)},
+      {"device error code 31 is the highest",
+       false,
+       0,
+       {IoStatus::DeviceFault, 0, 0x1F},
+       181,
+       ReportText(181, Here)},
       {"a character device may take less", true, 0, {IoStatus::Done, 2, 0}, 0, all},
+      // Windows has error numbers of four digits, such as 1117, ERROR_IO_DEVICE: the status
+      // is the whole number, and the report keeps its three digits, the low ones.
+      {"an error number over 999",
+       false,
+       0,
+       {IoStatus::Failed, 0, 1117},
+       1117,
+       "Runtime error 117 at 0009:0001.\r\n"},
   };
   for (const Case& c : cases) {
     FakeSystem system;
@@ -162,9 +178,100 @@ TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
   }
 }
 
+/// Writes `pieces` (the first 128 bytes go out in call 0), then ends the run as the reader
+/// does with bytes still buffered: Fail with error 5 for a failed read, or Interrupt for a
+/// break. Returns the exit status.
+int WriteThenEnd(FakeSystem& system, const std::vector<std::string>& pieces, bool failure) {
+  OutputStream output(system);
+  try {
+    for (const std::string& piece : pieces) output.Write(piece, Here);
+    if (failure) output.Fail(5, Here);
+    output.Interrupt();
+  } catch (const ExitCalled& exit) {
+    return exit.status;
+  }
+}
+
+// The last writing-out before an exit is made once: nothing in it is reported, since the run
+// already ends with a status of its own, and it never writes a byte twice.
+TEST(OutputStreamTest, TheWritingOutOnTheWayToAnExit) {
+  const std::string all = Joined(Pieces());
+  const std::string first = all.substr(0, 128);  // passed on before the end; 72 bytes wait
+  const std::string report = ReportText(5, Here);
+  constexpr IoResult Interrupted{IoStatus::Interrupted, 0, 4};
+  constexpr IoResult Takes30{IoStatus::Done, 30, 0};
+  struct Case {
+    const char* name = "";
+    std::map<std::size_t, IoResult> answers{};  // call 1 on is the writing-out
+    bool failure = true;                        // false: the run ends at a break
+    std::optional<std::size_t> breakAt{};
+    bool charDevice = false;
+    std::size_t writeLimit = SIZE_MAX;
+    int status = 5;
+    std::string output{};
+  };
+  const Case cases[] = {
+      {.name = "taken whole", .output = all + report},
+      {.name = "taken in parts", .answers = {{1, Takes30}}, .output = all + report},
+      {.name = "it fails", .answers = {{1, {IoStatus::Failed, 0, 9}}}, .output = first + report},
+      {.name = "a full disk",
+       .answers = {{1, {IoStatus::NoSpace, 0, 28}}},
+       .output = first + report},
+      {.name = "a file that takes nothing",
+       .answers = {{1, {IoStatus::Done, 0, 0}}},
+       .output = first + report},
+      {.name = "interrupted once, made again",
+       .answers = {{1, Interrupted}},
+       .output = all + report},
+      {.name = "interrupted twice: a second break",
+       .answers = {{1, Interrupted}, {2, Interrupted}},
+       .output = first + report},
+      {.name = "the interruptions count over the whole writing-out",
+       .answers = {{1, Interrupted}, {2, Takes30}, {3, Interrupted}},
+       .output = all.substr(0, 158) + report},
+      {.name = "at a break, taken whole", .failure = false, .status = 255, .output = all},
+      {.name = "at a break, it fails",
+       .answers = {{1, {IoStatus::Failed, 0, 9}}},
+       .failure = false,
+       .status = 255,
+       .output = first},
+      {.name = "at a break, interrupted once",
+       .answers = {{1, Interrupted}},
+       .failure = false,
+       .status = 255,
+       .output = all},
+      {.name = "at a break, interrupted twice",
+       .answers = {{1, Interrupted}, {2, Interrupted}},
+       .failure = false,
+       .status = 255,
+       .output = first},
+      {.name = "a break while a file write comes back short: no report of a full disk",
+       .answers = {{0, {IoStatus::Done, 100, 0}}},
+       .breakAt = 1,
+       .status = 255,
+       .output = all.substr(0, 100)},
+      {.name = "a break and a device that takes nothing: one attempt",
+       .breakAt = 1,
+       .charDevice = true,
+       .writeLimit = 0,
+       .status = 255,
+       .output = ""},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system;
+    system.answers = c.answers;
+    system.breakAt = c.breakAt;
+    system.charDevice = c.charDevice;
+    system.writeLimit = c.writeLimit;
+    EXPECT_EQ(WriteThenEnd(system, Pieces(), c.failure), c.status) << c.name;
+    EXPECT_EQ(system.output, c.output) << c.name;
+  }
+}
+
 TEST(OutputStreamTest, ReportHasItsFixedForm) {
   EXPECT_EQ(ReportText(5, Location{0x0002, 0x0014}), "Runtime error 005 at 0002:0014.\r\n");
   EXPECT_EQ(ReportText(101, Location{0xABCD, 0x00EF}), "Runtime error 101 at ABCD:00EF.\r\n");
+  EXPECT_EQ(ReportText(1000, Location{0x0001, 0x0003}), "Runtime error 000 at 0001:0003.\r\n");
 }
 
 }  // namespace

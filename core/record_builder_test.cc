@@ -136,6 +136,10 @@ TEST(RecordBuilderTest, ResetStartsANewRun) {
   RecordBuilder builder(writer);
   RunScript("o0100 s1234 p11", builder);
   builder.Reset();
+  EXPECT_EQ(builder.CurrentAddress(), 0x0000);
+  EXPECT_EQ(builder.RecordAddress(), 0x0000);
+  EXPECT_EQ(builder.RecordCount(), 0);
+  EXPECT_EQ(builder.StartAddress(), 0x0000);
   RunScript("p22 f", builder);
   EXPECT_EQ(writer.records, (std::vector<std::string>{"0000:22", "end 0000"}));
 }

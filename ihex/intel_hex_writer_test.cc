@@ -8,6 +8,7 @@
 
 #include "core/listing_reader.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/manual_page.h"
 
 namespace hexconv {
 namespace {
@@ -54,25 +55,45 @@ TEST(IntelHexWriterTest, WritesExactLines) {
   }
 }
 
+/// The calls of the run on CallListing, each with the location that its failure reports and
+/// the operation as the manual page's table names it.
+const std::vector<ExpectedCall> Calls = {
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    // the LF after "3E"
+    {nullptr, "0001:0002", "reading standard input within a line"},
+    {":", "0002:0001", "data record: the colon"},
+    {"01", "0002:0002", "data record: the byte count"},
+    {"0100", "0002:0003", "data record: the address"},
+    {"00", "0002:0004", "data record: the record type"},
+    {"3E", "0002:0005", "data record: a data byte"},
+    {"C0", "0002:0006", "data record: the checksum"},
+    {"\r\n", "0002:0007", "data record: the line end"},
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    // "$0100" runs to the end of its block
+    {nullptr, "0001:0002", "reading standard input within a line"},
+    // the end of the file
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    {":", "0002:0001", "data record: the colon"},
+    {"01", "0002:0002", "data record: the byte count"},
+    {"0200", "0002:0003", "data record: the address"},
+    {"00", "0002:0004", "data record: the record type"},
+    {"01", "0002:0005", "data record: a data byte"},
+    {"FC", "0002:0006", "data record: the checksum"},
+    {"\r\n", "0002:0007", "data record: the line end"},
+    {":", "0002:0011", "end record: the colon"},
+    {"00", "0002:0012", "end record: the byte count"},
+    {"0100", "0002:0013", "end record: the start address"},
+    {"01", "0002:0014", "end record: the record type"},
+    {"FE", "0002:0015", "end record: the checksum"},
+    {"\r\n", "0002:0016", "end record: the line end"},
+};
+
 TEST(IntelHexWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
-  using namespace locations;
-  const std::vector<ExpectedCall> calls = {
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},  // the LF after "3E"
-      {":", IhexDataMark},       {"01", IhexDataCount},
-      {"0100", IhexDataAddress}, {"00", IhexDataType},
-      {"3E", IhexDataByte},      {"C0", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd}, {nullptr, EndOfInputTest},
-      {nullptr, ReadLine},        // "$0100" runs to the end of its block
-      {nullptr, EndOfInputTest},  // the end of the file
-      {":", IhexDataMark},       {"01", IhexDataCount},
-      {"0200", IhexDataAddress}, {"00", IhexDataType},
-      {"01", IhexDataByte},      {"FC", IhexDataChecksum},
-      {"\r\n", IhexDataLineEnd}, {":", IhexEndMark},
-      {"00", IhexEndCount},      {"0100", IhexEndAddress},
-      {"01", IhexEndType},       {"FE", IhexEndChecksum},
-      {"\r\n", IhexEndLineEnd},
-  };
-  CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, calls);
+  CheckEachCallFailingInTurn(RunProgram<IntelHexWriter>, Calls);
+}
+
+TEST(IntelHexWriterTest, TheManualPageNamesWhereEachFailureStops) {
+  CheckManualPageTable("ihexconv.1", Calls);
 }
 
 // To a file, a failure is noticed at the piece that fills the buffer: the same piece whose

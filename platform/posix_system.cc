@@ -14,6 +14,11 @@
 #include "platform/posix_errors.h"
 #include "platform/standard_system.h"
 
+#ifdef HEXCONV_COVERAGE
+// libgcov's own name, declared in no header.
+extern "C" void __gcov_dump();  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+#endif
+
 namespace hexconv {
 
 namespace {
@@ -72,6 +77,9 @@ class PosixSystem final : public System {
   // A run stopped by a hangup or a termination has written out its buffer by now; it ends
   // by that signal, as it would have without the handler, so that the caller sees why.
   void EndProcess(int status) override {
+#ifdef HEXCONV_COVERAGE
+    __gcov_dump();  // Neither _exit nor a signal runs the exit handler that writes the counts.
+#endif
     const int signal = breakSignal;
     if (status == BreakStatus && signal != 0 && signal != SIGINT) EndBySignal(signal);
     _exit(status);

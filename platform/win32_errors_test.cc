@@ -13,19 +13,20 @@ TEST(Win32ErrorsTest, MapToTheProgramsErrorNumbers) {
     int toDevice;         // and when it is a character device
   };
   const Case cases[] = {
-      {5, 5, 5},        // access denied
-      {6, 6, 6},        // an invalid handle, such as a closed stream
-      {19, 150, 150},   // write-protected: device error code 0
-      {21, 152, 152},   // device not ready: code 2
-      {25, 156, 156},   // seek error: code 6
-      {27, 158, 158},   // sector not found: code 8
-      {31, 162, 162},   // general failure: code 12
-      {18, 18, 18},     // just below the device failures
-      {32, 32, 32},     // and just above them
-      {39, 101, 39},    // the handle's disk is full
-      {112, 101, 112},  // the disk is full
-      {109, 109, 109},  // a broken pipe, on writing
-      {232, 232, 232},  // the pipe is being closed
+      {5, 5, 5},           // access denied
+      {6, 6, 6},           // an invalid handle, such as a closed stream
+      {19, 150, 150},      // write-protected: device error code 0
+      {21, 152, 152},      // device not ready: code 2
+      {25, 156, 156},      // seek error: code 6
+      {27, 158, 158},      // sector not found: code 8
+      {31, 162, 162},      // general failure: code 12
+      {18, 18, 18},        // just below the device failures
+      {32, 32, 32},        // and just above them
+      {39, 101, 39},       // the handle's disk is full
+      {112, 101, 112},     // the disk is full
+      {109, 109, 109},     // a broken pipe, on writing
+      {232, 232, 232},     // the pipe is being closed
+      {1117, 1117, 1117},  // a device I/O error: four digits, passed on whole
   };
   for (const Case& c : cases) {
     const IoResult result = Win32WriteFailure(c.error);
@@ -35,12 +36,22 @@ TEST(Win32ErrorsTest, MapToTheProgramsErrorNumbers) {
 }
 
 TEST(Win32ErrorsTest, SomeFailuresAreNoFailures) {
-  EXPECT_EQ(Win32WriteFailure(995).status, IoStatus::Interrupted);  // aborted by Ctrl-C
-  EXPECT_EQ(Win32ReadFailure(995).status, IoStatus::Interrupted);
-  const IoResult brokenPipe = Win32ReadFailure(109);  // the pipe's writer has finished
-  EXPECT_EQ(brokenPipe.status, IoStatus::Done);
-  EXPECT_EQ(brokenPipe.count, 0U);
-  EXPECT_EQ(Win32ReadFailure(6).status, IoStatus::Failed);
+  struct Case {
+    std::uint32_t error;
+    bool read;  // after a failed ReadFile, or else WriteFile
+    IoStatus status;
+  };
+  const Case cases[] = {
+      {995, false, IoStatus::Interrupted},  // aborted by Ctrl-C
+      {995, true, IoStatus::Interrupted},
+      {109, true, IoStatus::Done},  // the pipe's writer has finished: the end of the input
+      {6, true, IoStatus::Failed},
+  };
+  for (const Case& c : cases) {
+    const IoResult result = c.read ? Win32ReadFailure(c.error) : Win32WriteFailure(c.error);
+    EXPECT_EQ(result.status, c.status) << c.error;
+    EXPECT_EQ(result.count, 0U) << c.error;
+  }
 }
 
 }  // namespace

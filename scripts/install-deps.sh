@@ -6,7 +6,7 @@
 #   test:    also GoogleTest and the tools that the tests check the programs with;
 #   release: what scripts/release.sh and tests/release_check.sh need: both mingw-w64
 #            compilers, dpkg-shlibdeps, lintian, and the 64-bit and 32-bit Wine;
-#   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy) and cppcheck.
+#   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy), cppcheck and gcovr.
 set -euo pipefail
 build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
@@ -16,6 +16,7 @@ release="$build groff-base dpkg-dev file git binutils g++-mingw-w64-x86-64 g++-m
 ci="$test $release clang libclang-rt-14-dev clang-tidy cppcheck"
 # ci, for other CPUs: cross compilers for aarch64 and s390x, and qemu-user to run what they build.
 ci="$ci g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"
+ci="$ci gcovr"  # scripts/coverage.sh
 case "${1:-}" in
   build) packages=$build ;;
   test) packages=$test ;;

@@ -8,6 +8,7 @@
 
 #include "core/listing_reader.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/manual_page.h"
 
 namespace hexconv {
 namespace {
@@ -51,19 +52,39 @@ TEST(SRecordWriterTest, WritesExactLines) {
   }
 }
 
+/// The calls of the run on CallListing, each with the location that its failure reports and
+/// the operation as the manual page's table names it.
+const std::vector<ExpectedCall> Calls = {
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    {nullptr, "0001:0002", "reading standard input within a line"},
+    {"S1", "0003:0001", "S1 record: the record type"},
+    {"04", "0003:0002", "S1 record: the count"},
+    {"0100", "0003:0003", "S1 record: the address"},
+    {"3E", "0003:0004", "S1 record: a data byte"},
+    {"BC", "0003:0005", "S1 record: the checksum"},
+    {"\r\n", "0003:0006", "S1 record: the line end"},
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    {nullptr, "0001:0002", "reading standard input within a line"},
+    {nullptr, "0001:0001", "reading standard input, to see whether it has ended"},
+    {"S1", "0003:0001", "S1 record: the record type"},
+    {"04", "0003:0002", "S1 record: the count"},
+    {"0200", "0003:0003", "S1 record: the address"},
+    {"01", "0003:0004", "S1 record: a data byte"},
+    {"F8", "0003:0005", "S1 record: the checksum"},
+    {"\r\n", "0003:0006", "S1 record: the line end"},
+    {"S9", "0003:0011", "S9 record: the record type"},
+    {"03", "0003:0012", "S9 record: the count"},
+    {"0100", "0003:0013", "S9 record: the start address"},
+    {"FB", "0003:0014", "S9 record: the checksum"},
+    {"\r\n", "0003:0015", "S9 record: the line end"},
+};
+
 TEST(SRecordWriterTest, EachFailedCallEndsTheRunWhereItHappened) {
-  using namespace locations;
-  const std::vector<ExpectedCall> calls = {
-      {nullptr, EndOfInputTest}, {nullptr, ReadLine},       {"S1", SrecDataType},
-      {"04", SrecDataCount},     {"0100", SrecDataAddress}, {"3E", SrecDataByte},
-      {"BC", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {nullptr, EndOfInputTest},
-      {nullptr, ReadLine},       {nullptr, EndOfInputTest}, {"S1", SrecDataType},
-      {"04", SrecDataCount},     {"0200", SrecDataAddress}, {"01", SrecDataByte},
-      {"F8", SrecDataChecksum},  {"\r\n", SrecDataLineEnd}, {"S9", SrecEndType},
-      {"03", SrecEndCount},      {"0100", SrecEndAddress},  {"FB", SrecEndChecksum},
-      {"\r\n", SrecEndLineEnd},
-  };
-  CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, calls);
+  CheckEachCallFailingInTurn(RunProgram<SRecordWriter>, Calls);
+}
+
+TEST(SRecordWriterTest, TheManualPageNamesWhereEachFailureStops) {
+  CheckManualPageTable("srecconv.1", Calls);
 }
 
 }  // namespace

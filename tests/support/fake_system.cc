@@ -12,7 +12,9 @@ namespace hexconv {
 
 std::optional<IoResult> FakeSystem::Scripted() {
   const std::size_t call = calls++;
+  if (call == MaxCalls) throw RunawayRun{};
   if (failAt && call == *failAt) return failure;
+  if (const auto answer = answers.find(call); answer != answers.end()) return answer->second;
   return std::nullopt;
 }
 
@@ -97,6 +99,9 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
   EXPECT_EQ(clean.calls, calls.size());
 
   constexpr int ErrorNumber = 5;
+  const auto report = [](const char* where) {
+    return "Runtime error 005 at " + std::string(where) + ".\r\n";
+  };
   std::string before;
   std::size_t reads = 0;
   for (std::size_t k = 0; k < calls.size(); ++k) {
@@ -106,7 +111,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
     device.failAt = k;
     device.failure = {IoStatus::Failed, 0, ErrorNumber};
     EXPECT_EQ(program(device), ErrorNumber) << "call " << k;
-    EXPECT_EQ(device.output, before + ReportText(ErrorNumber, calls[k].where)) << "call " << k;
+    EXPECT_EQ(device.output, before + report(calls[k].where)) << "call " << k;
 
     // To a file the same run makes only its reads until the end, and what it had buffered
     // when a read fails is written out before the report.
@@ -116,7 +121,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
       file.failAt = reads++;
       file.failure = {IoStatus::Failed, 0, ErrorNumber};
       EXPECT_EQ(program(file), ErrorNumber) << "read " << k;
-      EXPECT_EQ(file.output, before + ReportText(ErrorNumber, calls[k].where)) << "read " << k;
+      EXPECT_EQ(file.output, before + report(calls[k].where)) << "read " << k;
     }
     if (calls[k].written != nullptr) before += calls[k].written;
   }
@@ -127,7 +132,7 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
   file.failAt = reads;
   file.failure = {IoStatus::NoSpace, 0, 28};
   EXPECT_EQ(program(file), 101);
-  EXPECT_EQ(file.output, ReportText(101, locations::LastWriteOut));
+  EXPECT_EQ(file.output, "Runtime error 101 at 0001:0003.\r\n");
 }
 
 }  // namespace hexconv

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace hexconv {
 struct ExitCalled {
   int status;
 };
+
+/// Thrown when a run makes more calls than any test needs: it would never end.
+struct RunawayRun {};
 
 /// A scripted operating system: standard input is a string delivered in blocks cut where the
 /// test says, and every write is recorded. One call, counted over reads and writes together,
@@ -36,6 +40,8 @@ class FakeSystem final : public System {
   /// Or the write (0-based, writes alone counted) that answers `failure`.
   std::optional<std::size_t> failWriteAt;
   IoResult failure{IoStatus::Failed, 0, 5};
+  /// More scripted answers, by call (counted as for `failAt`), for runs that meet several.
+  std::map<std::size_t, IoResult> answers;
   /// The call before which the keyboard break arrives.
   std::optional<std::size_t> breakAt;
 
@@ -52,6 +58,8 @@ class FakeSystem final : public System {
   std::vector<std::string> writes;  ///< The bytes of each write call that took any.
   std::size_t calls = 0;            ///< Reads and writes made.
   std::size_t readsAfterEnd = 0;    ///< Reads made after one had returned 0.
+  /// More reads and writes than this are a run stuck in a loop.
+  static constexpr std::size_t MaxCalls = 100'000;
 
   IoResult Read(std::span<std::uint8_t> buffer) override;
   IoResult Write(std::span<const std::uint8_t> bytes) override;
@@ -87,8 +95,9 @@ std::string ReportText(int errorNumber, Location where);
 
 /// A call that a run makes of the system: a read, or a write of the given text.
 struct ExpectedCall {
-  const char* written;  ///< nullptr for a read.
-  Location where;       ///< The location that a failure of this call reports.
+  const char* written;    ///< nullptr for a read.
+  const char* where;      ///< The location that a failure of this call reports: "0002:0001".
+  const char* operation;  ///< The operation, as the manual page's table of locations names it.
 };
 
 /// A program run on a fake system, giving its exit status.

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds everything with gcov, runs the whole suite (unit and process tests) and reports the
+# line and branch coverage of the programs' own code: core/, ihex/, srec/ and platform/,
+# without the tests. Branches are counted twice: all of them, and without those that only an
+# exception could take (the programs throw none; the compiler adds them for calls it cannot
+# see through). The detail goes to build-coverage/coverage.txt.
+# Usage: coverage.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+command -v gcovr >/dev/null || { echo "coverage.sh needs gcovr (Debian: gcovr)" >&2; exit 1; }
+cmake --preset coverage >/dev/null
+cmake --build --preset coverage
+find build-coverage -name '*.gcda' -delete  # counts from this run of the suite alone
+ctest --preset coverage >build-coverage/ctest.log || { cat build-coverage/ctest.log; exit 1; }
+tail -n 3 build-coverage/ctest.log
+filters=(--root . --object-directory build-coverage --exclude '.*_test\.cc$'
+         --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/')
+gcovr "${filters[@]}" --print-summary --output /dev/null |
+  sed -n 's/^lines: /lines: /p;s/^branches: /branches, all: /p'
+gcovr "${filters[@]}" --exclude-throw-branches --branches \
+  --output build-coverage/coverage.txt --print-summary |
+  sed -n 's/^branches: /branches without throw branches: /p'
+echo "per file, without throw branches: build-coverage/coverage.txt"
