@@ -77,11 +77,9 @@ class PosixSystem final : public System {
   // A run stopped by a hangup or a termination has written out its buffer by now; it ends
   // by that signal, as it would have without the handler, so that the caller sees why.
   void EndProcess(int status) override {
-#ifdef HEXCONV_COVERAGE
-    __gcov_dump();  // Neither _exit nor a signal runs the exit handler that writes the counts.
-#endif
     const int signal = breakSignal;
     if (status == BreakStatus && signal != 0 && signal != SIGINT) EndBySignal(signal);
+    WriteCoverageCounts();
     _exit(status);
   }
 
@@ -107,6 +105,13 @@ class PosixSystem final : public System {
     sigaction(signal, &action, nullptr);
   }
 
+  // Neither _exit nor a signal runs the exit handler that writes a coverage build's counts.
+  static void WriteCoverageCounts() {
+#ifdef HEXCONV_COVERAGE
+    __gcov_dump();
+#endif
+  }
+
   // With its default action back and nothing blocking it, the signal ends the process.
   static void EndBySignal(int signal) {
     (void)std::signal(signal, SIG_DFL);
@@ -114,6 +119,7 @@ class PosixSystem final : public System {
     sigemptyset(&only);
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    WriteCoverageCounts();
     (void)std::raise(signal);  // returns only if the signal did not end the process
   }
 
