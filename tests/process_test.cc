@@ -106,17 +106,22 @@ TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
   EXPECT_EQ(result.output, GetParam().fullFirstRecord);
 }
 
-TEST_P(ProcessTest, ABreakThatWasIgnoredAtStartStaysIgnored) {
-  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
-                                                 [](const Send& send, int pid) {
-                                                   send(":0100\r\n" + DataLines(33));
-                                                   kill(pid, SIGINT);
-                                                   send("$0100\r\n");  // still reading
-                                                   return true;
-                                                 },
-                                                 {SIGINT});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()), GetParam().fullFirstRecord);
+// As under nohup, or for a program started in the background by a shell without job control.
+TEST_P(ProcessTest, ABreakOrAHangupThatWasIgnoredAtStartStaysIgnored) {
+  for (const int signal : {SIGINT, SIGHUP}) {
+    const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
+                                                   [signal](const Send& send, int pid) {
+                                                     send(":0100\r\n" + DataLines(33));
+                                                     kill(pid, signal);
+                                                     send("$0100\r\n");  // still reading
+                                                     return true;
+                                                   },
+                                                   {signal});
+    EXPECT_EQ(result.status, 0) << "signal " << signal;
+    EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()),
+              GetParam().fullFirstRecord)
+        << "signal " << signal;
+  }
 }
 
 TEST_P(ProcessTest, AHangupOrATerminationWritesOutWhatIsBufferedAndEndsByItsSignal) {
@@ -130,19 +135,6 @@ TEST_P(ProcessTest, AHangupOrATerminationWritesOutWhatIsBufferedAndEndsByItsSign
     EXPECT_EQ(result.status, 1000 + signal) << "killed by signal " << signal;
     EXPECT_EQ(result.output, GetParam().fullFirstRecord) << signal;
   }
-}
-
-TEST_P(ProcessTest, AHangupThatWasIgnoredAtStartStaysIgnored) {
-  const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
-                                                 [](const Send& send, int pid) {
-                                                   send(":0100\r\n" + DataLines(33));
-                                                   kill(pid, SIGHUP);
-                                                   send("$0100\r\n");  // still reading
-                                                   return true;
-                                                 },
-                                                 {SIGHUP});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output.substr(0, GetParam().fullFirstRecord.size()), GetParam().fullFirstRecord);
 }
 
 TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
