@@ -2,11 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/hex.h"
 #include "core/listing_reader.h"
 
 namespace hexconv {
+
+/// PutByte for each of `bytes`, in one call where the builder can take them so.
+template <class Builder>
+void PutBytes(Builder& builder, std::span<const std::uint8_t> bytes) {
+  if constexpr (requires { builder.PutBytes(bytes); }) {
+    builder.PutBytes(bytes);
+  } else {
+    for (const std::uint8_t byte : bytes) builder.PutByte(byte);
+  }
+}
 
 /// Reads the whole listing and hands its items to `builder` in the order of their lines: an
 /// origin line (":" and an address) to SetOrigin, a start line ("$" and an address) to
@@ -16,6 +27,14 @@ template <class Builder>
 void ConvertListing(ListingReader& reader, Builder& builder) {
   builder.Reset();
   while (!reader.AtEndOfInput()) {
+    // Runs of two-digit data lines, the bulk of a listing, go to the builder a block at a time.
+    if (!PlainPathOnly) {
+      const auto bytes = reader.ReadDataLines();
+      if (!bytes.empty()) {
+        PutBytes(builder, bytes);
+        continue;
+      }
+    }
     const auto line = reader.ReadListingLine();
     if (line.empty()) continue;
     // The kinds exclude each other, so the common one, the data line, is tested first.

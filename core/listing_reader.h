@@ -10,6 +10,7 @@
 #include "core/location.h"
 #include "core/output_stream.h"
 #include "core/system.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -93,6 +94,18 @@ class ListingReader {
     return lineText_;
   }
 
+  /// Takes the run of data lines of two digits and CR LF that the block holds whole from the
+  /// next unread byte on, and returns their bytes: what ReadListingLine would give line by
+  /// line. Empty when the next line is of any other form, or not whole in the block.
+  std::span<const std::uint8_t> ReadDataLines() {
+    const std::size_t units = (size_ - next_) / 4;
+    if (units == 0 || block_[next_ + 2] != Cr) return {};
+    const std::size_t count =
+        vector_ops::DecodeDataLines(block_.data() + next_, units, dataBytes_.data());
+    next_ += 4 * count;
+    return std::span(dataBytes_.data(), count);
+  }
+
   /// The current line, without its line end; valid until the next call of the reader.
   std::span<const std::uint8_t> LineText() const { return lineText_; }
 
@@ -128,10 +141,11 @@ class ListingReader {
   bool ended_ = false;
   std::span<const std::uint8_t> lineText_;
   std::uint16_t lineValue_ = 0;
-  // One byte more than a block, for a CR after the last byte read, so that a scan for the end
-  // of a line needs no test for the end of the buffer.
-  std::array<std::uint8_t, BlockSize + 1> block_{Cr};
+  // Room past a block for a CR after the last byte read, so that a scan for the end of a line
+  // needs no test for the end of the buffer, and for the whole groups that ReadDataLines reads.
+  std::array<std::uint8_t, BlockSize + vector_ops::ReadSlack> block_{Cr};
   std::array<std::uint8_t, MaxLineLength> line_{};
+  std::array<std::uint8_t, BlockSize / 4 + vector_ops::WriteSlack> dataBytes_{};
 };
 
 }  // namespace hexconv

@@ -12,6 +12,7 @@
 #include "core/hex.h"
 #include "core/location.h"
 #include "core/system.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -53,10 +54,14 @@ class OutputStream {
       // it or stands across its end, is a write of its own.
       const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
       std::uint8_t* out = buffer_.data() + fill_;
-      for (const std::uint8_t byte : bytes.first(fit)) {
-        std::memcpy(out, HexByte(byte).data(), 2);
-        out += 2;
-        sum += byte;
+      if (!PlainPathOnly) {
+        sum += vector_ops::EncodeHexPairs(bytes.first(fit), out);
+      } else {
+        for (const std::uint8_t byte : bytes.first(fit)) {
+          std::memcpy(out, HexByte(byte).data(), 2);
+          out += 2;
+          sum += byte;
+        }
       }
       fill_ += 2 * fit;
       bytes = bytes.subspan(fit);
