@@ -20,9 +20,10 @@
 
 #if HEXCONV_SIMD && defined(__SSE2__)
 #include <emmintrin.h>
-#define HEXCONV_SSE2 1
+// The preprocessor picks the loops, and it cannot read a constexpr.
+#define HEXCONV_SSE2 1  // NOLINT(cppcoreguidelines-macro-usage)
 #else
-#define HEXCONV_SSE2 0
+#define HEXCONV_SSE2 0  // NOLINT(cppcoreguidelines-macro-usage)
 #endif
 
 namespace hexconv {
@@ -32,9 +33,6 @@ namespace hexconv {
 inline bool PlainPathOnly = false;
 
 namespace vector_ops {
-
-/// Whether this build uses the SSE2 loops (else the portable word loops).
-inline constexpr bool UsesSse2 = HEXCONV_SSE2 != 0;
 
 /// Bytes that DecodeDataLines may read past the units it is given: two whole groups.
 inline constexpr std::size_t ReadSlack = 32;
