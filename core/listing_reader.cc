@@ -12,14 +12,30 @@ bool ListingReader::ReadBlock(Location where) {
   IoResult result;
   do {
     if (system_.BreakRequested()) output_.Interrupt();
-    result = system_.Read(std::span(block_.data(), BlockSize));
+    result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
   } while (result.status == IoStatus::Interrupted);
   if (result.status != IoStatus::Done) output_.Fail(ErrorNumber(result, false), where);
-  next_ = 0;
-  size_ = std::min(result.count, BlockSize);
+  const std::size_t count = std::min(result.count, BlockSize);
+  next_ = CarryRoom;
+  size_ = CarryRoom + count;
   block_[size_] = Cr;
-  ended_ = size_ == 0;
+  ended_ = count == 0;
   return !ended_;
+}
+
+void ListingReader::CarryCutLine() {
+  const std::size_t length = size_ - next_;
+  if (ended_ || length == 0 || length > CarryRoom) return;
+  // The line ends in this block at a SUB, or at a CR that has the next byte beside it; else
+  // taking it reads the next block.
+  for (std::size_t i = next_; i < size_; ++i) {
+    if (block_[i] == Sub || (block_[i] == Cr && i + 1 < size_)) return;
+  }
+  std::array<std::uint8_t, CarryRoom> start{};
+  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(next_), length, start.begin());
+  ReadBlock(locations::ReadLine);
+  next_ = CarryRoom - length;
+  std::copy_n(start.begin(), length, block_.begin() + static_cast<std::ptrdiff_t>(next_));
 }
 
 void ListingReader::ReadLineByteByByte() {
