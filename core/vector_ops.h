@@ -10,6 +10,7 @@
 // and turns the leading units that match into their byte values; EncodeHexPairs turns bytes
 // into upper-case digit pairs and sums them for the checksum.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,6 @@ inline constexpr std::size_t WriteSlack = 8;
 namespace word {
 
 inline constexpr std::uint64_t Ones = 0x0101010101010101U;
-inline constexpr std::uint64_t High = 0x80 * Ones;
 
 /// The 8 bytes at `p` as a number, p[0] the low byte, whatever the processor's byte order.
 inline std::uint64_t Load(const std::uint8_t* p) {
@@ -52,65 +52,37 @@ inline std::uint64_t Load(const std::uint8_t* p) {
          std::uint64_t{p[6]} << 48U | std::uint64_t{p[7]} << 56U;
 }
 
-/// High bit of each byte of `word` (which has no high bit set) that lies in `low` to `last`.
-constexpr std::uint64_t InRange(std::uint64_t word, unsigned low, unsigned last) {
-  return (word + (0x80 - low) * Ones) & ~(word + (0x7F - last) * Ones);
-}
-
-// Two units per word: digits in bytes 0, 1, 4, 5; CR LF in bytes 2, 3 and 6, 7.
-inline constexpr std::uint64_t DigitBytes = 0x0000FFFF0000FFFFU;
+// Two units per word: their digits in bytes 0, 1, 4, 5, their line ends in bytes 2, 3, 6, 7.
+inline constexpr std::uint64_t EndBytes = 0xFFFF0000FFFF0000U;
 inline constexpr std::uint64_t LineEnds = 0x0A0D00000A0D0000U;
-inline constexpr std::uint32_t WholeUnit = 0x80808080U;
 
-/// How many of the two units in `word` are data lines, counted from the first.
-constexpr std::size_t MatchingUnits(std::uint64_t word) {
-  const std::uint64_t digits = word & DigitBytes;
-  const std::uint64_t low7 = digits & ~High;
-  const std::uint64_t hex = InRange(low7, '0', '9') | InRange(low7 | 0x20 * Ones, 'a', 'f');
-  // Digit bytes that are no digit, and line-end bytes that are not CR LF, get their high bit.
-  const std::uint64_t endsWrong = (word & ~DigitBytes) ^ LineEnds;
-  const std::uint64_t wrong =
-      ((~hex | digits) & High & DigitBytes) | ((endsWrong & ~High) + ~High) | endsWrong;
-  if ((wrong & WholeUnit) != 0) return 0;
-  return (wrong >> 32U & WholeUnit) == 0 ? 2 : 1;
+/// Whether both units of the word at `p` end with CR LF.
+inline bool BothEndLines(const std::uint8_t* p) { return (Load(p) & EndBytes) == LineEnds; }
+
+/// More than any byte value: marks a pair of bytes that are not two digits.
+inline constexpr unsigned NotAByte = 0x100;
+
+/// The byte value of every pair of digits, indexed by second byte * 256 + first byte, or
+/// NotAByte: one look-up checks and decodes both digits of a line.
+constexpr std::array<std::uint16_t, 65536> MakePairValues() {
+  std::array<std::uint16_t, 65536> values{};
+  for (std::size_t pair = 0; pair < values.size(); ++pair) {
+    const unsigned high = detail::DigitValues[pair & 0xFFU];
+    const unsigned low = detail::DigitValues[pair >> 8U];
+    values[pair] = static_cast<std::uint16_t>(
+        high == detail::NotADigit || low == detail::NotADigit ? NotAByte : high << 4U | low);
+  }
+  return values;
 }
+inline constexpr std::array<std::uint16_t, 65536> PairValues = MakePairValues();
 
-/// The values of the two units in `word`, the first in the low byte; valid for matching units.
-constexpr std::uint32_t UnitValues(std::uint64_t word) {
-  // A digit's value is its low four bits, and 9 more for a letter (bit 6 set).
-  const std::uint64_t nibbles = (word & 0x0F * Ones) + (word >> 6U & Ones) * 9;
-  const std::uint64_t pairs = nibbles << 4U | nibbles >> 8U;
-  return static_cast<std::uint32_t>((pairs & 0xFFU) | (pairs >> 24U & 0xFF00U));
+/// The byte value of the unit at `p`, or more than 0xFF when its first two bytes are not both
+/// digits.
+inline unsigned UnitValue(const std::uint8_t* p) {
+  return PairValues[p[0] | static_cast<std::size_t>(p[1]) << 8U];
 }
 
 }  // namespace word
-
-#if HEXCONV_SSE2
-namespace sse2 {
-
-/// 0xFF in each byte of `group` that fits its place in the units; `letters` gets 0xFF in
-/// each byte that is a hex letter.
-inline __m128i Matching(__m128i group, __m128i& letters) {
-  const __m128i fromZero = _mm_sub_epi8(group, _mm_set1_epi8('0'));
-  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
-  const __m128i fromA = _mm_sub_epi8(_mm_or_si128(group, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  letters = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA);
-  // Where a digit stands, the pattern's own byte is a digit too, so equality changes nothing.
-  return _mm_or_si128(_mm_and_si128(_mm_or_si128(digits, letters), _mm_set1_epi32(0x0000FFFF)),
-                      _mm_cmpeq_epi8(group, _mm_set1_epi32(0x0A0D3030)));
-}
-
-/// The value of each unit of `group`, in the low byte of its 32-bit lane.
-inline __m128i Values(__m128i group, __m128i letters) {
-  // A digit's value is its low four bits, and 9 more for a letter.
-  const __m128i nibbles = _mm_add_epi8(_mm_and_si128(group, _mm_set1_epi8(0x0F)),
-                                       _mm_and_si128(letters, _mm_set1_epi8(9)));
-  return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                       _mm_set1_epi32(0xFF));
-}
-
-}  // namespace sse2
-#endif
 
 /// Takes up to `units` 4-byte units from `text` while each is a data line of two hex digits
 /// and CR LF; writes their byte values to `bytes` and returns how many there were. `text` must
@@ -119,31 +91,58 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
                                    std::uint8_t* bytes) {
   std::size_t done = 0;
 #if HEXCONV_SSE2
+  // Eight units at a time: 0xFFFF in the 16-bit lane of each unit whose line end is CR LF,
+  // and the units' digits side by side, 16 bytes that are tested and decoded at once.
   while (done < units) {
     const std::uint8_t* in = text + 4 * done;
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    __m128i firstLetters;
-    __m128i secondLetters;
-    const auto mask =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(sse2::Matching(first, firstLetters))) |
-        static_cast<std::uint32_t>(_mm_movemask_epi8(sse2::Matching(second, secondLetters))) << 16U;
-    const __m128i words =
-        _mm_packs_epi32(sse2::Values(first, firstLetters), sse2::Values(second, secondLetters));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(words, words));
-    const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 4;
+    const __m128i lineEnds = _mm_set1_epi32(0x0A0D0000);
+    const __m128i ends = _mm_packs_epi32(_mm_srai_epi32(_mm_cmpeq_epi8(first, lineEnds), 16),
+                                         _mm_srai_epi32(_mm_cmpeq_epi8(second, lineEnds), 16));
+    // A second byte of 0x80 or more saturates the pair to FF 7F, which are no digits either.
+    const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
+    const __m128i digits =
+        _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
+    const __m128i fromZero = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
+    const __m128i fromA =
+        _mm_sub_epi8(_mm_or_si128(digits, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i hex =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
+                     _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA));
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
+    // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
+    const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
+    const __m128i values = _mm_and_si128(
+        _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(values, values));
+    const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 2;
     done += matching;
     if (matching < 8) break;
   }
 #else
-  while (done < units) {
-    const std::uint64_t unitPair = word::Load(text + 4 * done);
-    const std::size_t matching = word::MatchingUnits(unitPair);
-    const std::uint32_t values = word::UnitValues(unitPair);
-    bytes[done] = static_cast<std::uint8_t>(values);
-    bytes[done + 1] = static_cast<std::uint8_t>(values >> 8U);
-    done += matching;
-    if (matching < 2) break;
+  // Four units at a time: their line ends as two words, their digits looked up.
+  for (; done + 4 <= units; done += 4) {
+    const std::uint8_t* in = text + 4 * done;
+    const unsigned first = word::UnitValue(in);
+    const unsigned second = word::UnitValue(in + 4);
+    const unsigned third = word::UnitValue(in + 8);
+    const unsigned fourth = word::UnitValue(in + 12);
+    if ((first | second | third | fourth) > 0xFF || !word::BothEndLines(in) ||
+        !word::BothEndLines(in + 8)) {
+      break;
+    }
+    bytes[done] = static_cast<std::uint8_t>(first);
+    bytes[done + 1] = static_cast<std::uint8_t>(second);
+    bytes[done + 2] = static_cast<std::uint8_t>(third);
+    bytes[done + 3] = static_cast<std::uint8_t>(fourth);
+  }
+  // Then one at a time, up to the first unit that is no data line.
+  for (; done < units; ++done) {
+    const std::uint8_t* in = text + 4 * done;
+    const unsigned value = word::UnitValue(in);
+    if (value > 0xFF || in[2] != 0x0D || in[3] != 0x0A) break;
+    bytes[done] = static_cast<std::uint8_t>(value);
   }
 #endif
   return done < units ? done : units;
@@ -194,26 +193,16 @@ inline unsigned EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t
   sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
         static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 #else
-  std::uint64_t sums = 0;  // four 16-bit lanes; 32 bytes cannot overflow them
+  // Without vectors a look-up of each byte's pair is quickest.
   for (; done + 4 <= bytes.size(); done += 4) {
-    const std::uint8_t* in = bytes.data() + done;
-    // Byte i into 16-bit lane i, then its high digit into the lane's first byte.
-    const std::uint64_t lanes = in[0] | std::uint64_t{in[1]} << 16U | std::uint64_t{in[2]} << 32U |
-                                std::uint64_t{in[3]} << 48U;
-    sums += lanes;
-    const std::uint64_t nibbles =
-        (lanes >> 4U & 0x000F000F000F000FU) | (lanes & 0x000F000F000F000FU) << 8U;
-    const std::uint64_t letters = (nibbles + 0x76 * word::Ones) >> 7U & word::Ones;
-    const std::uint64_t digits = nibbles + '0' * word::Ones + letters * 7;
-    for (unsigned i = 0; i < 8; ++i)
-      out[2 * done + i] = static_cast<std::uint8_t>(digits >> (8 * i));
+    for (std::size_t i = done; i < done + 4; ++i) {
+      std::memcpy(out + 2 * i, HexByte(bytes[i]).data(), 2);
+    }
+    sum += unsigned{bytes[done]} + bytes[done + 1] + bytes[done + 2] + bytes[done + 3];
   }
-  sum = static_cast<unsigned>((sums * 0x0001000100010001U) >> 48U);
 #endif
   for (; done < bytes.size(); ++done) {
-    const auto pair = HexByte(bytes[done]);
-    out[2 * done] = static_cast<std::uint8_t>(pair[0]);
-    out[2 * done + 1] = static_cast<std::uint8_t>(pair[1]);
+    std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
     sum += bytes[done];
   }
   return sum;
