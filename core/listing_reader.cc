@@ -26,16 +26,17 @@ bool ListingReader::ReadBlock(Location where) {
 void ListingReader::CarryCutLine() {
   const std::size_t length = size_ - next_;
   if (ended_ || length == 0 || length > CarryRoom) return;
-  // The line ends in this block at a SUB, or at a CR that has the next byte beside it; else
-  // taking it reads the next block.
-  for (std::size_t i = next_; i < size_; ++i) {
-    if (block_[i] == Sub || (block_[i] == Cr && i + 1 < size_)) return;
-  }
   std::array<std::uint8_t, CarryRoom> start{};
-  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(next_), length, start.begin());
+  for (std::size_t i = 0; i < length; ++i) {
+    const std::uint8_t byte = block_[next_ + i];
+    // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
+    // taking it reads the next block.
+    if (byte == Sub || (byte == Cr && i + 1 < length)) return;
+    start[i] = byte;
+  }
   ReadBlock(locations::ReadLine);
   next_ = CarryRoom - length;
-  std::copy_n(start.begin(), length, block_.begin() + static_cast<std::ptrdiff_t>(next_));
+  for (std::size_t i = 0; i < length; ++i) block_[next_ + i] = start[i];
 }
 
 void ListingReader::ReadLineByteByByte() {
