@@ -26,17 +26,19 @@ bool ListingReader::ReadBlock(Location where) {
 void ListingReader::CarryCutLine() {
   const std::size_t length = size_ - next_;
   if (ended_ || length == 0 || length > CarryRoom) return;
-  std::array<std::uint8_t, CarryRoom> start{};
-  for (std::size_t i = 0; i < length; ++i) {
-    const std::uint8_t byte = block_[next_ + i];
+  for (std::size_t i = next_; i < size_; ++i) {
     // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
     // taking it reads the next block.
-    if (byte == Sub || (byte == Cr && i + 1 < length)) return;
-    start[i] = byte;
+    if (block_[i] == Sub || (block_[i] == Cr && i + 1 < size_)) return;
   }
+  // The last CarryRoom bytes of the block end with the line's start, and go just before the
+  // next block.
+  std::array<std::uint8_t, CarryRoom> last{};
+  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(size_ - CarryRoom), CarryRoom,
+              last.begin());
   ReadBlock(locations::ReadLine);
+  std::copy(last.begin(), last.end(), block_.begin());
   next_ = CarryRoom - length;
-  for (std::size_t i = 0; i < length; ++i) block_[next_ + i] = start[i];
 }
 
 void ListingReader::ReadLineByteByByte() {
