@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 #include "core/hex.h"
 
@@ -59,24 +60,27 @@ inline constexpr std::uint64_t LineEnds = 0x0A0D00000A0D0000U;
 /// Whether both units of the word at `p` end with CR LF.
 inline bool BothEndLines(const std::uint8_t* p) { return (Load(p) & EndBytes) == LineEnds; }
 
-/// More than any byte value: marks a pair of bytes that are not two digits.
-inline constexpr unsigned NotAByte = 0x100;
+/// Set in PairValues for a pair of digits, beside their byte value.
+inline constexpr unsigned TwoDigits = 0x100;
 
-/// The byte value of every pair of digits, indexed by second byte * 256 + first byte, or
-/// NotAByte: one look-up checks and decodes both digits of a line.
+/// TwoDigits and the byte value of every pair of digits, indexed by second byte * 256 + first
+/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line.
 constexpr std::array<std::uint16_t, 65536> MakePairValues() {
   std::array<std::uint16_t, 65536> values{};
-  for (std::size_t pair = 0; pair < values.size(); ++pair) {
-    const unsigned high = detail::DigitValues[pair & 0xFFU];
-    const unsigned low = detail::DigitValues[pair >> 8U];
-    values[pair] = static_cast<std::uint16_t>(
-        high == detail::NotADigit || low == detail::NotADigit ? NotAByte : high << 4U | low);
+  constexpr std::string_view Digits = "0123456789ABCDEFabcdef";
+  for (const char high : Digits) {
+    for (const char low : Digits) {
+      const auto first = static_cast<unsigned char>(high);
+      const auto second = static_cast<unsigned char>(low);
+      values[first | static_cast<std::size_t>(second) << 8U] = static_cast<std::uint16_t>(
+          TwoDigits | unsigned{detail::DigitValues[first]} << 4U | detail::DigitValues[second]);
+    }
   }
   return values;
 }
 inline constexpr std::array<std::uint16_t, 65536> PairValues = MakePairValues();
 
-/// The byte value of the unit at `p`, or more than 0xFF when its first two bytes are not both
+/// TwoDigits and the byte value of the unit at `p`, or 0 when its first two bytes are not both
 /// digits.
 inline unsigned UnitValue(const std::uint8_t* p) {
   return PairValues[p[0] | static_cast<std::size_t>(p[1]) << 8U];
@@ -128,7 +132,7 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
     const unsigned second = word::UnitValue(in + 4);
     const unsigned third = word::UnitValue(in + 8);
     const unsigned fourth = word::UnitValue(in + 12);
-    if ((first | second | third | fourth) > 0xFF || !word::BothEndLines(in) ||
+    if ((first & second & third & fourth & word::TwoDigits) == 0 || !word::BothEndLines(in) ||
         !word::BothEndLines(in + 8)) {
       break;
     }
@@ -141,7 +145,7 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
   for (; done < units; ++done) {
     const std::uint8_t* in = text + 4 * done;
     const unsigned value = word::UnitValue(in);
-    if (value > 0xFF || in[2] != 0x0D || in[3] != 0x0A) break;
+    if ((value & word::TwoDigits) == 0 || in[2] != 0x0D || in[3] != 0x0A) break;
     bytes[done] = static_cast<std::uint8_t>(value);
   }
 #endif
