@@ -70,6 +70,29 @@ TEST(BothPathsTest, AFailureOrABreakAtAnyCallGoesTheSameWay) {
   }
 }
 
+// A short line at the end of a block, and the read after it failing: it fails at the same
+// location (reading a line, or testing for the end) through both paths.
+TEST(BothPathsTest, AShortLineAtTheEndOfABlockReadsOnAtTheSamePlace) {
+  const std::string lines[] = {"1",     "12",   "1\r",   "12\r", "\r",    "\r\n",
+                               "1\r\n", "\n\r", "1\x1A", ":",    "$\r\n", "ab\r\n\r"};
+  for (const std::string& line : lines) {
+    std::string listing;
+    for (int i = 0; i < 30; ++i) listing += "C3\r\n";
+    listing += line + "\r\n3c\r\n";
+    for (std::size_t cut = 110; cut < 128; ++cut) {
+      for (const bool charDevice : {false, true}) {
+        FakeSystem setup(listing);
+        setup.cuts = {cut};
+        setup.charDevice = charDevice;
+        setup.failAt = 1;  // the read after the first block: no record is full before it
+        const std::string what = "cut at " + std::to_string(cut);
+        ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<IntelHexWriter>, what));
+        ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<SRecordWriter>, what));
+      }
+    }
+  }
+}
+
 TEST(BothPathsTest, ListingsOfOneLineInEveryFormGoTheSameWay) {
   // Each line between two runs of data lines, so that the run before it ends at every offset
   // of a block and the one after it starts there.

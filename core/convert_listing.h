@@ -27,7 +27,13 @@ template <class Builder>
 void ConvertListing(ListingReader& reader, Builder& builder) {
   builder.Reset();
   while (!reader.AtEndOfInput()) {
-    // Runs of two-digit data lines, the bulk of a listing, go to the builder a block at a time.
+    // The whole-block path. Runs of two-digit data lines, the bulk of a listing, go to the
+    // builder a block at a time (ReadDataLines, with the loops of vector_ops.h), and to a file
+    // the output stream takes each piece whole (OutputStream::Write). The system sees the calls
+    // of the line-by-line path: a block's whole lines are all taken before the next read, a
+    // line cut by the block's end reads the next block where taking it would, the builder gets
+    // the same bytes in the same order, and a full buffer goes out at the piece that filled
+    // it. Everything else takes the line-by-line path, which stays the definition.
     if (!PlainPathOnly) {
       const auto bytes = reader.ReadDataLines();
       if (!bytes.empty()) {

@@ -34,6 +34,9 @@ class OutputStream {
 
   /// Writes one piece of a record line; `where` names it if the write fails.
   void Write(std::string_view piece, Location where) {
+    // To a file a piece goes into the buffer whole, into the room past its end if need be, and
+    // the piece that has filled the buffer passes it on: the same writes, at the same pieces,
+    // as taking each piece up to the end of the buffer first, with one test instead of a split.
     if (inPlace_ && piece.size() <= Room) {
       std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
       fill_ += piece.size();
@@ -103,15 +106,14 @@ class OutputStream {
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what
   /// the piece put past its end.
   void PassOnFull(Location where);
-
-  /// To a file a piece goes into the buffer whole, into the room past its end if need be, and
-  /// the piece that has filled the buffer passes it on: the same writes, at the same pieces, as
-  /// taking each piece up to the end of the buffer first, with one test instead of a split.
-  static constexpr std::size_t Room = 64;
   void WriteOutForExit();
+
+  /// Room past the buffer for the longest piece, the digits of a whole record.
+  static constexpr std::size_t Room = 64;
 
   System& system_;
   const bool charDevice_;
+  // Not for a character device, where every piece is a write of its own anyway.
   const bool inPlace_;
   std::size_t fill_ = 0;
   std::array<std::uint8_t, Capacity + Room> buffer_{};
