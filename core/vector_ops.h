@@ -2,9 +2,10 @@
 #pragma once
 
 // The two loops of the whole-block path, once with SSE2 (the x86-64 baseline, through the
-// compiler's own intrinsics) and once in portable 64-bit word operations. Both give the same
-// results on any compiler, processor and byte order: the word version composes its words from
-// bytes by value, never by reinterpreting memory, so byte 0 is always the low byte.
+// compiler's own intrinsics) and once in portable C++: 64-bit words for the line ends, and one
+// table look-up for a line's two digits. Both give the same results on any compiler, processor
+// and byte order: the portable version composes its words and table indexes from bytes by
+// value, never by reinterpreting memory, so byte 0 is always the low byte.
 //
 // DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
 // and turns the leading units that match into their byte values; EncodeHexPairs turns bytes
@@ -43,8 +44,6 @@ inline constexpr std::size_t ReadSlack = 32;
 inline constexpr std::size_t WriteSlack = 8;
 
 namespace word {
-
-inline constexpr std::uint64_t Ones = 0x0101010101010101U;
 
 /// The 8 bytes at `p` as a number, p[0] the low byte, whatever the processor's byte order.
 inline std::uint64_t Load(const std::uint8_t* p) {
