@@ -3,22 +3,26 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.
-# Usage: bench/run.sh [ROUNDS]   (default 5; each round times every command 10 times, so
-# that a slow spell of a shared machine falls on all of them alike)
+# Usage: bench/run.sh [ROUNDS] [portable]   (default 5; each round times every command 10
+# times, so that a slow spell of a shared machine falls on all of them alike; "portable"
+# measures the programs built with HEXCONV_SIMD=OFF)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
-work=build-release/bench
+build=build-release
+simd=ON
+if [ "${2:-}" = portable ]; then build=build-release-portable; simd=OFF; fi
+work=$build/bench
 mkdir -p "$work"
 
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --preset release -B "$build" -DHEXCONV_SIMD=$simd >/dev/null
+cmake --build "$build" -j 4 >/dev/null
 # The floor is linked like the programs, so that both pay the same start-up.
 cc -O2 -static -o "$work/floor" bench/floor.c
 
 python3 bench/make_inputs.py "$work"
-ihex=build-release/ihexconv
-srec=build-release/srecconv
+ihex=$build/ihexconv
+srec=$build/srecconv
 for name in empty image image16; do
   $ihex <"$work/$name.lst" >"$work/$name.hex"
   $srec <"$work/$name.lst" >"$work/$name.s19"
@@ -56,8 +60,8 @@ done
 for program in ihexconv srecconv; do
   for name in empty image16; do
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-      "build-release/$program" <"$work/$name.lst" >"$work/out" 2>"$work/$program.$name.callgrind"
-    valgrind "build-release/$program" <"$work/$name.lst" >"$work/out" \
+      "$build/$program" <"$work/$name.lst" >"$work/out" 2>"$work/$program.$name.callgrind"
+    valgrind "$build/$program" <"$work/$name.lst" >"$work/out" \
       2>"$work/$program.$name.memcheck"
   done
 done

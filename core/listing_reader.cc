@@ -12,14 +12,33 @@ bool ListingReader::ReadBlock(Location where) {
   IoResult result;
   do {
     if (system_.BreakRequested()) output_.Interrupt();
-    result = system_.Read(std::span(block_.data(), BlockSize));
+    result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
   } while (result.status == IoStatus::Interrupted);
   if (result.status != IoStatus::Done) output_.Fail(ErrorNumber(result, false), where);
-  next_ = 0;
-  size_ = std::min(result.count, BlockSize);
+  const std::size_t count = std::min(result.count, BlockSize);
+  next_ = CarryRoom;
+  size_ = CarryRoom + count;
   block_[size_] = Cr;
-  ended_ = size_ == 0;
+  ended_ = count == 0;
   return !ended_;
+}
+
+void ListingReader::CarryCutLine() {
+  const std::size_t length = size_ - next_;
+  if (ended_ || length == 0 || length > CarryRoom) return;
+  for (std::size_t i = next_; i < size_; ++i) {
+    // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
+    // taking it reads the next block.
+    if (block_[i] == Sub || (block_[i] == Cr && i + 1 < size_)) return;
+  }
+  // The last CarryRoom bytes of the block end with the line's start, and go just before the
+  // next block.
+  std::array<std::uint8_t, CarryRoom> last{};
+  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(size_ - CarryRoom), CarryRoom,
+              last.begin());
+  ReadBlock(locations::ReadLine);
+  std::copy(last.begin(), last.end(), block_.begin());
+  next_ = CarryRoom - length;
 }
 
 void ListingReader::ReadLineByteByByte() {

@@ -10,6 +10,7 @@
 #include "core/location.h"
 #include "core/output_stream.h"
 #include "core/system.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -93,6 +94,19 @@ class ListingReader {
     return lineText_;
   }
 
+  /// Takes the run of data lines of two digits and CR LF that the buffer holds whole from the
+  /// next unread byte on, and returns their bytes: what ReadListingLine would give line by
+  /// line. Empty when the next line is of any other form, or not whole in the buffer.
+  std::span<const std::uint8_t> ReadDataLines() {
+    if (size_ - next_ < 4) CarryCutLine();
+    const std::size_t units = (size_ - next_) / 4;
+    if (units == 0 || block_[next_ + 2] != Cr) return {};
+    const std::size_t count =
+        vector_ops::DecodeDataLines(block_.data() + next_, units, dataBytes_.data());
+    next_ += 4 * count;
+    return std::span(dataBytes_.data(), count);
+  }
+
   /// The current line, without its line end; valid until the next call of the reader.
   std::span<const std::uint8_t> LineText() const { return lineText_; }
 
@@ -118,20 +132,28 @@ class ListingReader {
   /// Reads the next block; false once the input has ended.
   bool ReadBlock(Location where);
 
+  /// For a line of at most CarryRoom bytes cut by the end of the block: reads the next block,
+  /// as ReadListingLine would while taking that line, and puts the start of the line just
+  /// before it, so that the buffer holds the line whole.
+  void CarryCutLine();
+
   /// ReadListingLine for a line that the buffer may not hold whole, copied into line_.
   void ReadLineByteByByte();
 
   System& system_;
   OutputStream& output_;
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
+  // Blocks are read in after room for the start of a cut line (CarryCutLine).
+  static constexpr std::size_t CarryRoom = 3;
+  std::size_t next_ = CarryRoom;
+  std::size_t size_ = CarryRoom;
   bool ended_ = false;
   std::span<const std::uint8_t> lineText_;
   std::uint16_t lineValue_ = 0;
-  // One byte more than a block, for a CR after the last byte read, so that a scan for the end
-  // of a line needs no test for the end of the buffer.
-  std::array<std::uint8_t, BlockSize + 1> block_{Cr};
+  // Room past a block for a CR after the last byte read, so that a scan for the end of a line
+  // needs no test for the end of the buffer, and for the whole groups that ReadDataLines reads.
+  std::array<std::uint8_t, CarryRoom + BlockSize + vector_ops::ReadSlack> block_{};
   std::array<std::uint8_t, MaxLineLength> line_{};
+  std::array<std::uint8_t, BlockSize / 4 + vector_ops::WriteSlack> dataBytes_{};
 };
 
 }  // namespace hexconv

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/convert_listing.h"
+#include "tests/support/both_paths.h"
 #include "tests/support/fake_system.h"
 
 namespace hexconv {
@@ -139,6 +140,7 @@ TEST_P(ListingReaderTest, GivesTheSameCallsHoweverTheInputIsSplit) {
   for (std::size_t cut = 1; cut < c.input.size(); ++cut) {
     EXPECT_EQ(Convert(c.input, {cut}).calls, expected) << "split at " << cut;
   }
+  ExpectBothPathsAlike(c.input);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listings, ListingReaderTest, testing::ValuesIn(ListingCases),

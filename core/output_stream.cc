@@ -24,6 +24,14 @@ void OutputStream::WriteThrough(std::string_view piece, Location where) {
   }
 }
 
+void OutputStream::PassOnFull(Location where) {
+  const std::size_t over = fill_ - Capacity;
+  fill_ = Capacity;
+  PassOn(where);
+  std::memmove(buffer_.data(), buffer_.data() + Capacity, over);
+  fill_ = over;
+}
+
 void OutputStream::Flush(Location where) {
   if (fill_ > 0) PassOn(where);
 }

@@ -12,6 +12,7 @@
 #include "core/hex.h"
 #include "core/location.h"
 #include "core/system.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -24,13 +25,24 @@ class OutputStream {
   static constexpr std::size_t Capacity = 128;
 
   explicit OutputStream(System& system)
-      : system_(system), charDevice_(system.OutputIsCharDevice()) {}
+      : system_(system),
+        charDevice_(system.OutputIsCharDevice()),
+        inPlace_(!charDevice_ && !PlainPathOnly) {}
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
   ~OutputStream() = default;
 
   /// Writes one piece of a record line; `where` names it if the write fails.
   void Write(std::string_view piece, Location where) {
+    // To a file a piece goes into the buffer whole, into the room past its end if need be, and
+    // the piece that has filled the buffer passes it on: the same writes, at the same pieces,
+    // as taking each piece up to the end of the buffer first, with one test instead of a split.
+    if (inPlace_ && piece.size() <= Room) {
+      std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
+      fill_ += piece.size();
+      if (fill_ >= Capacity) PassOnFull(where);
+      return;
+    }
     if (!charDevice_ && fill_ + piece.size() < Capacity) {
       std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
       fill_ += piece.size();
@@ -48,6 +60,13 @@ class OutputStream {
   /// Returns the sum of the bytes, which every record's checksum counts.
   unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
     unsigned sum = 0;
+    while (inPlace_ && !bytes.empty()) {
+      const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));
+      sum += vector_ops::EncodeHexPairs(some, buffer_.data() + fill_);
+      fill_ += 2 * some.size();
+      if (fill_ >= Capacity) PassOnFull(where);
+      bytes = bytes.subspan(some.size());
+    }
     while (!bytes.empty()) {
       // The pairs that leave room in the buffer go straight in; the next one, which fills
       // it or stands across its end, is a write of its own.
@@ -85,12 +104,20 @@ class OutputStream {
   void WriteThrough(std::string_view piece, Location where);
   void PassOn(Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
+  /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what
+  /// the piece put past its end.
+  void PassOnFull(Location where);
   void WriteOutForExit();
+
+  /// Room past the buffer for the longest piece, the digits of a whole record.
+  static constexpr std::size_t Room = 64;
 
   System& system_;
   const bool charDevice_;
+  // Not for a character device, where every piece is a write of its own anyway.
+  const bool inPlace_;
   std::size_t fill_ = 0;
-  std::array<std::uint8_t, Capacity> buffer_{};
+  std::array<std::uint8_t, Capacity + Room> buffer_{};
 };
 
 }  // namespace hexconv

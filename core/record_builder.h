@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "core/record_writer.h"
 
@@ -39,6 +42,19 @@ class RecordBuilder {
     recordBuffer_[static_cast<std::size_t>(recordCount_)] = static_cast<std::uint8_t>(value);
     ++recordCount_;
     ++currentAddress_;
+  }
+
+  /// PutByte for each of `bytes` in turn, a record's worth at a time.
+  void PutBytes(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      if (static_cast<std::size_t>(recordCount_) == MaxRecordBytes) FlushRecord();
+      const auto count = static_cast<std::size_t>(recordCount_);
+      const std::size_t take = std::min(bytes.size(), MaxRecordBytes - count);
+      std::memcpy(recordBuffer_.data() + count, bytes.data(), take);
+      recordCount_ = static_cast<std::int16_t>(count + take);
+      currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + take);
+      bytes = bytes.subspan(take);
+    }
   }
 
   /// Writes the open record, if it holds any byte, and opens an empty one at the current address.

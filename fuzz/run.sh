@@ -13,3 +13,8 @@ mkdir -p build-fuzz/corpus
 "$fuzzer" -runs=0 fuzz/corpus
 "$fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ build-fuzz/corpus fuzz/corpus
+# The whole-block path against the byte-by-byte reader, from the same seeds.
+"build-fuzz/both_paths_fuzzer" -runs=0 fuzz/corpus
+mkdir -p build-fuzz/both-paths-corpus
+"build-fuzz/both_paths_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ build-fuzz/both-paths-corpus fuzz/corpus

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/listing_reader.h"
+#include "tests/support/both_paths.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/manual_page.h"
 
@@ -52,6 +53,7 @@ TEST(IntelHexWriterTest, WritesExactLines) {
     FakeSystem system(CrLfLines(c.listing));
     EXPECT_EQ(RunProgram<IntelHexWriter>(system), 0) << c.name;
     EXPECT_EQ(system.output, CrLfLines(c.output)) << c.name;
+    ExpectBothPathsAlike(CrLfLines(c.listing), 64);
   }
 }
 

@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The two loops of the whole-block path, once with SSE2 (the x86-64 baseline, through the
+// compiler's own intrinsics) and once in portable C++: 64-bit words for the line ends, and one
+// table look-up for a line's two digits. Both give the same results on any compiler, processor
+// and byte order: the portable version composes its words and table indexes from bytes by
+// value, never by reinterpreting memory, so byte 0 is always the low byte.
+//
+// DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
+// and turns the leading units that match into their byte values; EncodeHexPairs turns bytes
+// into upper-case digit pairs and sums them for the checksum.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+#include "core/hex.h"
+
+#if HEXCONV_SIMD && defined(__SSE2__)
+#include <emmintrin.h>
+// The preprocessor picks the loops, and it cannot read a constexpr.
+#define HEXCONV_SSE2 1  // NOLINT(cppcoreguidelines-macro-usage)
+#else
+#define HEXCONV_SSE2 0  // NOLINT(cppcoreguidelines-macro-usage)
+#endif
+
+namespace hexconv {
+
+/// Test hook, never set by the programs: true takes every line through the byte-by-byte reader
+/// and every data byte through HexByte, so that tests can hold the whole-block path against it.
+inline bool PlainPathOnly = false;
+
+namespace vector_ops {
+
+/// Bytes that DecodeDataLines may read past the units it is given: two whole groups.
+inline constexpr std::size_t ReadSlack = 32;
+
+/// Bytes that DecodeDataLines may write past the values it returns.
+inline constexpr std::size_t WriteSlack = 8;
+
+namespace word {
+
+/// The 8 bytes at `p` as a number, p[0] the low byte, whatever the processor's byte order.
+inline std::uint64_t Load(const std::uint8_t* p) {
+  return std::uint64_t{p[0]} | std::uint64_t{p[1]} << 8U | std::uint64_t{p[2]} << 16U |
+         std::uint64_t{p[3]} << 24U | std::uint64_t{p[4]} << 32U | std::uint64_t{p[5]} << 40U |
+         std::uint64_t{p[6]} << 48U | std::uint64_t{p[7]} << 56U;
+}
+
+// Two units per word: their digits in bytes 0, 1, 4, 5, their line ends in bytes 2, 3, 6, 7.
+inline constexpr std::uint64_t EndBytes = 0xFFFF0000FFFF0000U;
+inline constexpr std::uint64_t LineEnds = 0x0A0D00000A0D0000U;
+
+/// Whether both units of the word at `p` end with CR LF.
+inline bool BothEndLines(const std::uint8_t* p) { return (Load(p) & EndBytes) == LineEnds; }
+
+/// Set in PairValues for a pair of digits, beside their byte value.
+inline constexpr unsigned TwoDigits = 0x100;
+
+/// TwoDigits and the byte value of every pair of digits, indexed by second byte * 256 + first
+/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line.
+constexpr std::array<std::uint16_t, 65536> MakePairValues() {
+  std::array<std::uint16_t, 65536> values{};
+  constexpr std::string_view Digits = "0123456789ABCDEFabcdef";
+  for (const char high : Digits) {
+    for (const char low : Digits) {
+      const auto first = static_cast<unsigned char>(high);
+      const auto second = static_cast<unsigned char>(low);
+      values[first | static_cast<std::size_t>(second) << 8U] = static_cast<std::uint16_t>(
+          TwoDigits | unsigned{detail::DigitValues[first]} << 4U | detail::DigitValues[second]);
+    }
+  }
+  return values;
+}
+inline constexpr std::array<std::uint16_t, 65536> PairValues = MakePairValues();
+
+/// TwoDigits and the byte value of the unit at `p`, or 0 when its first two bytes are not both
+/// digits.
+inline unsigned UnitValue(const std::uint8_t* p) {
+  return PairValues[p[0] | static_cast<std::size_t>(p[1]) << 8U];
+}
+
+}  // namespace word
+
+/// Takes up to `units` 4-byte units from `text` while each is a data line of two hex digits
+/// and CR LF; writes their byte values to `bytes` and returns how many there were. `text` must
+/// be readable for ReadSlack bytes past the units, `bytes` writable for WriteSlack past them.
+inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
+                                   std::uint8_t* bytes) {
+  std::size_t done = 0;
+#if HEXCONV_SSE2
+  // Eight units at a time: 0xFFFF in the 16-bit lane of each unit whose line end is CR LF,
+  // and the units' digits side by side, 16 bytes that are tested and decoded at once.
+  while (done < units) {
+    const std::uint8_t* in = text + 4 * done;
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    const __m128i lineEnds = _mm_set1_epi32(0x0A0D0000);
+    const __m128i ends = _mm_packs_epi32(_mm_srai_epi32(_mm_cmpeq_epi8(first, lineEnds), 16),
+                                         _mm_srai_epi32(_mm_cmpeq_epi8(second, lineEnds), 16));
+    // A second byte of 0x80 or more saturates the pair to FF 7F, which are no digits either.
+    const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
+    const __m128i digits =
+        _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
+    const __m128i fromZero = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
+    const __m128i fromA =
+        _mm_sub_epi8(_mm_or_si128(digits, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i hex =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
+                     _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA));
+    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
+    // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
+    const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
+    const __m128i values = _mm_and_si128(
+        _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0xFF));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(values, values));
+    const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 2;
+    done += matching;
+    if (matching < 8) break;
+  }
+#else
+  // Four units at a time: their line ends as two words, their digits looked up.
+  for (; done + 4 <= units; done += 4) {
+    const std::uint8_t* in = text + 4 * done;
+    const unsigned first = word::UnitValue(in);
+    const unsigned second = word::UnitValue(in + 4);
+    const unsigned third = word::UnitValue(in + 8);
+    const unsigned fourth = word::UnitValue(in + 12);
+    if ((first & second & third & fourth & word::TwoDigits) == 0 || !word::BothEndLines(in) ||
+        !word::BothEndLines(in + 8)) {
+      break;
+    }
+    bytes[done] = static_cast<std::uint8_t>(first);
+    bytes[done + 1] = static_cast<std::uint8_t>(second);
+    bytes[done + 2] = static_cast<std::uint8_t>(third);
+    bytes[done + 3] = static_cast<std::uint8_t>(fourth);
+  }
+  // Then one at a time, up to the first unit that is no data line.
+  for (; done < units; ++done) {
+    const std::uint8_t* in = text + 4 * done;
+    const unsigned value = word::UnitValue(in);
+    if ((value & word::TwoDigits) == 0 || in[2] != 0x0D || in[3] != 0x0A) break;
+    bytes[done] = static_cast<std::uint8_t>(value);
+  }
+#endif
+  return done < units ? done : units;
+}
+
+/// Writes the upper-case digit pair of each of `bytes` to `out`, 2 * bytes.size() characters;
+/// returns the sum of the bytes.
+inline unsigned EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t* out) {
+  unsigned sum = 0;
+  std::size_t done = 0;
+#if HEXCONV_SSE2
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const auto toDigits = [&](__m128i nibbles) {
+    const __m128i letters =
+        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
+  };
+  __m128i sums = _mm_setzero_si128();
+  for (; done + 16 <= bytes.size(); done += 16) {
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + done));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
+    const __m128i low = _mm_and_si128(group, nibble);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done),
+                     toDigits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done + 16),
+                     toDigits(_mm_unpackhi_epi8(high, low)));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
+  }
+  for (; done + 8 <= bytes.size(); done += 8) {
+    const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + done));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
+    const __m128i low = _mm_and_si128(group, nibble);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done),
+                     toDigits(_mm_unpacklo_epi8(high, low)));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
+  }
+  if (done + 4 <= bytes.size()) {
+    std::uint32_t four = 0;
+    std::memcpy(&four, bytes.data() + done, 4);
+    const __m128i group = _mm_cvtsi32_si128(static_cast<int>(four));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
+    const __m128i low = _mm_and_si128(group, nibble);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * done),
+                     toDigits(_mm_unpacklo_epi8(high, low)));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
+    done += 4;
+  }
+  sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+#else
+  // Without vectors a look-up of each byte's pair is quickest.
+  for (; done + 4 <= bytes.size(); done += 4) {
+    for (std::size_t i = done; i < done + 4; ++i) {
+      std::memcpy(out + 2 * i, HexByte(bytes[i]).data(), 2);
+    }
+    sum += unsigned{bytes[done]} + bytes[done + 1] + bytes[done + 2] + bytes[done + 3];
+  }
+#endif
+  for (; done < bytes.size(); ++done) {
+    std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
+    sum += bytes[done];
+  }
+  return sum;
+}
+
+}  // namespace vector_ops
+}  // namespace hexconv

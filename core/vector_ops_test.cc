@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "core/vector_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "core/hex.h"
+
+namespace hexconv {
+namespace {
+
+using vector_ops::DecodeDataLines;
+using vector_ops::EncodeHexPairs;
+
+constexpr std::size_t Units = 32;
+
+/// Whether `byte` may stand at `place` (0 to 3) of a two-digit data line with CR LF.
+bool Fits(std::uint8_t byte, std::size_t place) {
+  if (place < 2) return IsHexDigit(byte);
+  return byte == (place == 2 ? 0x0D : 0x0A);
+}
+
+// Every byte value at every place of every unit of a block: the units before the first one
+// that is no data line are taken, with their values, and none after it.
+TEST(VectorOpsTest, DecodeTakesExactlyTheLeadingDataLines) {
+  for (std::size_t unit = 0; unit < Units; ++unit) {
+    for (std::size_t place = 0; place < 4; ++place) {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        std::array<std::uint8_t, 4 * Units + vector_ops::ReadSlack> text{};
+        for (std::size_t u = 0; u < Units; ++u) {
+          static constexpr char Digits[] = "0123456789ABCDEFabcdef";
+          text[4 * u] = static_cast<std::uint8_t>(Digits[(u + byte) % 22]);
+          text[4 * u + 1] = static_cast<std::uint8_t>(Digits[(3 * u + place) % 22]);
+          text[4 * u + 2] = 0x0D;
+          text[4 * u + 3] = 0x0A;
+        }
+        text[4 * unit + place] = static_cast<std::uint8_t>(byte);
+        std::array<std::uint8_t, Units + vector_ops::WriteSlack> bytes{};
+        const std::size_t count = DecodeDataLines(text.data(), Units, bytes.data());
+        const std::size_t expected = Fits(static_cast<std::uint8_t>(byte), place) ? Units : unit;
+        ASSERT_EQ(count, expected)
+            << "byte " << byte << " at place " << place << " of unit " << unit;
+        for (std::size_t u = 0; u < count; ++u) {
+          ASSERT_EQ(bytes[u], ParseHex(std::span(text.data() + 4 * u, 2))) << "unit " << u;
+        }
+      }
+    }
+  }
+}
+
+TEST(VectorOpsTest, DecodeStopsAtTheUnitsGiven) {
+  std::array<std::uint8_t, 4 * Units + vector_ops::ReadSlack> text{};
+  for (std::size_t u = 0; u < text.size() / 4; ++u) {
+    text[4 * u] = '7';
+    text[4 * u + 1] = 'e';
+    text[4 * u + 2] = 0x0D;
+    text[4 * u + 3] = 0x0A;
+  }
+  std::array<std::uint8_t, Units + vector_ops::WriteSlack> bytes{};
+  for (std::size_t units = 0; units <= Units; ++units) {
+    EXPECT_EQ(DecodeDataLines(text.data(), units, bytes.data()), units);
+  }
+  EXPECT_EQ(bytes[Units - 1], 0x7E);
+}
+
+TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
+  for (unsigned first = 0; first < 256; ++first) {
+    for (std::size_t length = 0; length <= 32; ++length) {
+      std::array<std::uint8_t, 32> bytes{};
+      unsigned sum = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(first + 37 * i);
+        sum += bytes[i];
+      }
+      std::array<std::uint8_t, 66> out{};
+      out.fill('-');
+      ASSERT_EQ(EncodeHexPairs(std::span(bytes.data(), length), out.data()), sum);
+      for (std::size_t i = 0; i < length; ++i) {
+        const auto pair = HexByte(bytes[i]);
+        ASSERT_EQ(out[2 * i], pair[0]) << first << ", " << length << ", " << i;
+        ASSERT_EQ(out[2 * i + 1], pair[1]) << first << ", " << length << ", " << i;
+      }
+      ASSERT_EQ(out[2 * length], '-') << "wrote past the pairs";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hexconv
