@@ -45,10 +45,25 @@ std::string Joined(const std::vector<std::string>& pieces) {
 }
 
 TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
-  FakeSystem system;
-  ASSERT_EQ(WriteAll(system, Pieces()), 0);
-  const std::string all = Joined(Pieces());
-  EXPECT_EQ(system.writes, (std::vector<std::string>{all.substr(0, 128), all.substr(128)}));
+  const std::string twice = Joined(Pieces()) + Joined(Pieces());
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<std::size_t> writeSizes;
+  };
+  const Case cases[] = {
+      {"pieces of four", Pieces(), {128, 72}},
+      // More than the buffer and the room past it hold: it is cut at each full buffer.
+      {"a piece of 400 bytes", {"AB", twice, "CD"}, {128, 128, 128, 20}},
+  };
+  for (const Case& c : cases) {
+    FakeSystem system;
+    ASSERT_EQ(WriteAll(system, c.pieces), 0) << c.name;
+    EXPECT_EQ(system.output, Joined(c.pieces)) << c.name;
+    std::vector<std::size_t> sizes;
+    for (const std::string& write : system.writes) sizes.push_back(write.size());
+    EXPECT_EQ(sizes, c.writeSizes) << c.name;
+  }
 }
 
 TEST(OutputStreamTest, ACharacterDeviceGetsEachWriteAtOnce) {

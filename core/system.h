@@ -25,7 +25,6 @@ struct IoResult {
   IoStatus status = IoStatus::Done;
   std::size_t count = 0;  ///< Bytes moved, for Done.
   int code = 0;           ///< Error number or device error code, for the failures.
-  bool operator==(const IoResult&) const = default;
 };
 
 /// The few things the programs need of the operating system. Abstract so that tests can

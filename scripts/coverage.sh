@@ -3,8 +3,9 @@
 # Builds everything with gcov, runs the whole suite (unit and process tests) and reports the
 # line and branch coverage of the programs' own code: core/, ihex/, srec/ and platform/,
 # without the tests. Branches are counted twice: all of them, and without those that only an
-# exception could take (the programs throw none; the compiler adds them for calls it cannot
-# see through). The detail goes to build-coverage/coverage.txt.
+# exception could take (the programs throw none, and the coverage build adds no cleanups that
+# would give their calls such edges, so the two agree). Only build-coverage's counts are
+# read, whatever other builds lie beside it. The detail goes to build-coverage/coverage.txt.
 # Usage: coverage.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ cmake --build --preset coverage
 find build-coverage -name '*.gcda' -delete  # counts from this run of the suite alone
 ctest --preset coverage >build-coverage/ctest.log || { cat build-coverage/ctest.log; exit 1; }
 tail -n 3 build-coverage/ctest.log
-filters=(--root . --object-directory build-coverage --exclude '.*_test\.cc$'
+filters=(build-coverage --root . --object-directory build-coverage --exclude '.*_test\.cc$'
          --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/')
 gcovr "${filters[@]}" --print-summary --output /dev/null |
   sed -n 's/^lines: /lines: /p;s/^branches: /branches, all: /p'

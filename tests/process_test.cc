@@ -2,6 +2,7 @@
 // The real programs, with real descriptors and signals. Every test runs for both.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,35 @@ TEST_P(ProcessTest, AHangupOrATerminationWritesOutWhatIsBufferedAndEndsByItsSign
         });
     EXPECT_EQ(result.status, 1000 + signal) << "killed by signal " << signal;
     EXPECT_EQ(result.output, GetParam().fullFirstRecord) << signal;
+  }
+}
+
+// The signals come while the program is stopped, so both are pending when it goes on; the
+// system hands them over lowest number first, and the second one changes nothing.
+TEST_P(ProcessTest, OfTwoBreaksAtOnceTheFirstDecidesHowTheRunEnds) {
+  struct Case {
+    int first;
+    int second;
+    int status;
+  };
+  const Case cases[] = {
+      {SIGINT, SIGTERM, 255},           // a keyboard break, then a kill: 255 as for the break
+      {SIGHUP, SIGINT, 1000 + SIGHUP},  // a hangup, then a keyboard break: death by SIGHUP
+  };
+  for (const Case& c : cases) {
+    const ChildResult result =
+        RunChildInteractive(GetParam().path, Input::Pipe, [&c](const Send& send, int pid) {
+          send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
+          kill(pid, SIGSTOP);
+          int stopped = 0;
+          waitpid(pid, &stopped, WUNTRACED);
+          kill(pid, c.second);
+          kill(pid, c.first);
+          kill(pid, SIGCONT);
+          return false;
+        });
+    EXPECT_EQ(result.status, c.status) << "signals " << c.first << " and " << c.second;
+    EXPECT_EQ(result.output, GetParam().fullFirstRecord) << c.first;
   }
 }
 

@@ -14,6 +14,12 @@
 
 namespace hexconv {
 
+/// Equal results, for comparing the calls of a run with those a test expects; the programs
+/// never compare two results.
+inline bool operator==(const IoResult& a, const IoResult& b) {
+  return a.status == b.status && a.count == b.count && a.code == b.code;
+}
+
 /// Thrown by FakeSystem::Exit so that a test gets control back where a program would end.
 struct ExitCalled {
   int status;
