@@ -207,8 +207,8 @@ int WriteThenEnd(FakeSystem& system, const std::vector<std::string>& pieces, boo
   }
 }
 
-// The last writing-out before an exit is made once: nothing in it is reported, since the run
-// already ends with a status of its own, and it never writes a byte twice.
+// The last writing-out before an exit, and the report after it, are made once: nothing in them
+// is reported, since the run already ends with a status of its own, and no byte goes twice.
 TEST(OutputStreamTest, TheWritingOutOnTheWayToAnExit) {
   const std::string all = Joined(Pieces());
   const std::string first = all.substr(0, 128);  // passed on before the end; 72 bytes wait
@@ -244,6 +244,12 @@ TEST(OutputStreamTest, TheWritingOutOnTheWayToAnExit) {
       {.name = "the interruptions count over the whole writing-out",
        .answers = {{1, Interrupted}, {2, Takes30}, {3, Interrupted}},
        .output = all.substr(0, 158) + report},
+      {.name = "the report interrupted once, made again",
+       .answers = {{2, Interrupted}},
+       .output = all + report},
+      {.name = "the report taken in parts",
+       .answers = {{2, {IoStatus::Done, 10, 0}}},
+       .output = all + report},
       {.name = "at a break, taken whole", .failure = false, .status = 255, .output = all},
       {.name = "at a break, it fails",
        .answers = {{1, {IoStatus::Failed, 0, 9}}},
