@@ -17,7 +17,9 @@ ctest --preset coverage >build-coverage/ctest.log || { cat build-coverage/ctest.
 tail -n 3 build-coverage/ctest.log
 filters=(build-coverage --root . --object-directory build-coverage --exclude '.*_test\.cc$'
          --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/')
-gcovr "${filters[@]}" --print-summary --output /dev/null |
+# gcovr replaces its output file rather than writing into it, so the report it is not asked
+# for goes to a file of the build, never to /dev/null (which, run as root, it would replace).
+gcovr "${filters[@]}" --print-summary --output build-coverage/coverage-all.txt |
   sed -n 's/^lines: /lines: /p;s/^branches: /branches, all: /p'
 gcovr "${filters[@]}" --exclude-throw-branches --branches \
   --output build-coverage/coverage.txt --print-summary |
