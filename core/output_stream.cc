@@ -28,7 +28,7 @@ void OutputStream::PassOnFull(Location where) {
   const std::size_t over = fill_ - Capacity;
   fill_ = Capacity;
   PassOn(where);
-  std::memmove(buffer_.data(), buffer_.data() + Capacity, over);
+  vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
   fill_ = over;
 }
 

@@ -57,8 +57,16 @@ class OutputStream {
   }
 
   /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
-  /// Returns the sum of the bytes, which every record's checksum counts.
-  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
+  /// Returns the sum of the bytes, which every record's checksum counts. `digits`, if given,
+  /// are those digits already, and to a file they are copied in whole.
+  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where,
+                         std::span<const std::uint8_t> digits = {}) {
+    if (inPlace_ && !digits.empty() && digits.size() <= Room) {
+      vector_ops::CopyShort(buffer_.data() + fill_, digits.data(), digits.size());
+      fill_ += digits.size();
+      if (fill_ >= Capacity) PassOnFull(where);
+      return vector_ops::SumBytes(bytes);
+    }
     unsigned sum = 0;
     while (inPlace_ && !bytes.empty()) {
       const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));
