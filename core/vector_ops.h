@@ -39,12 +39,12 @@ inline bool PlainPathOnly = false;
 
 namespace vector_ops {
 
-/// Bytes that DecodeDataLines may read past the units it is given: two whole groups.
-inline constexpr std::size_t ReadSlack = 32;
+/// Bytes that DecodeDataLines may read past the units it is given: a whole step of 16 units.
+inline constexpr std::size_t ReadSlack = 64;
 
 /// Bytes that DecodeDataLines may write past the values it returns, and twice as many past the
 /// digits.
-inline constexpr std::size_t WriteSlack = 8;
+inline constexpr std::size_t WriteSlack = 16;
 
 namespace word {
 
@@ -99,9 +99,11 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
   std::size_t done = 0;
 #if HEXCONV_SSE2
   // Eight units at a time: 0xFFFF in the 16-bit lane of each unit whose line end is CR LF,
-  // and the units' digits side by side, 16 bytes that are tested and decoded at once.
-  while (done < units) {
-    const std::uint8_t* in = text + 4 * done;
+  // and the units' digits side by side, 16 bytes that are tested and decoded at once. Returns
+  // the mask of the units' digits that are digits with a line end after them, two bits a unit,
+  // and their byte values in the low bytes of the 16-bit lanes of `values`; writes the digits
+  // upper-cased (those of a unit that is no data line too, but they are not returned).
+  const auto eight = [](const std::uint8_t* in, std::uint8_t* digitsOut, __m128i& values) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
     const __m128i lineEnds = _mm_set1_epi32(0x0A0D0000);
@@ -117,20 +119,27 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
     const __m128i hex =
         _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
                      _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA));
-    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
     // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
     const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
-    const __m128i values = _mm_and_si128(
-        _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0xFF));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(values, values));
-    // A lower-case letter is the one digit above '`'; the bytes of a unit that is no data line
-    // are written too, but not returned.
+    values = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                           _mm_set1_epi16(0xFF));
+    // A lower-case letter is the one digit above '`'.
     const __m128i lower =
         _mm_and_si128(_mm_cmpgt_epi8(pairs, _mm_set1_epi8('`')), _mm_set1_epi8(0x20));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 2 * done), _mm_sub_epi8(pairs, lower));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digitsOut), _mm_sub_epi8(pairs, lower));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
+  };
+  // Sixteen units, two such groups, at a time.
+  while (done < units) {
+    const std::uint8_t* in = text + 4 * done;
+    __m128i low{};
+    __m128i high{};
+    const std::uint32_t mask =
+        eight(in, digits + 2 * done, low) | eight(in + 32, digits + 2 * done + 16, high) << 16U;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(low, high));
     const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 2;
     done += matching;
-    if (matching < 8) break;
+    if (matching < 16) break;
   }
 #else
   // Four units at a time: their line ends as two words, their digits looked up.
