@@ -94,18 +94,19 @@ class ListingReader {
     return lineText_;
   }
 
-  /// Takes the run of data lines of two digits and CR LF that the buffer holds whole from the
-  /// next unread byte on, and returns their bytes: what ReadListingLine would give line by
-  /// line. Empty when the next line is of any other form, or not whole in the buffer.
-  std::span<const std::uint8_t> ReadDataLines() {
+  /// The whole 4-byte units that the buffer holds from the next unread byte on, for a run of
+  /// data lines of two digits and CR LF to be taken from (TakeUnits); empty when the next line
+  /// cannot be one. A line cut by the block's end is carried first, as CarryCutLine says. The
+  /// units are readable for vector_ops::ReadSlack bytes past their end.
+  std::span<const std::uint8_t> DataLineUnits() {
     if (size_ - next_ < 4) CarryCutLine();
     const std::size_t units = (size_ - next_) / 4;
     if (units == 0 || block_[next_ + 2] != Cr) return {};
-    const std::size_t count =
-        vector_ops::DecodeDataLines(block_.data() + next_, units, dataBytes_.data());
-    next_ += 4 * count;
-    return std::span(dataBytes_.data(), count);
+    return std::span(block_.data() + next_, 4 * units);
   }
+
+  /// Consumes the first `count` units of DataLineUnits, as ReadListingLine would their lines.
+  void TakeUnits(std::size_t count) { next_ += 4 * count; }
 
   /// The current line, without its line end; valid until the next call of the reader.
   std::span<const std::uint8_t> LineText() const { return lineText_; }
@@ -150,10 +151,10 @@ class ListingReader {
   std::span<const std::uint8_t> lineText_;
   std::uint16_t lineValue_ = 0;
   // Room past a block for a CR after the last byte read, so that a scan for the end of a line
-  // needs no test for the end of the buffer, and for the whole groups that ReadDataLines reads.
+  // needs no test for the end of the buffer, and for the whole groups that the decoding of
+  // DataLineUnits reads.
   std::array<std::uint8_t, CarryRoom + BlockSize + vector_ops::ReadSlack> block_{};
   std::array<std::uint8_t, MaxLineLength> line_{};
-  std::array<std::uint8_t, BlockSize / 4 + vector_ops::WriteSlack> dataBytes_{};
 };
 
 }  // namespace hexconv

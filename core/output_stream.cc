@@ -24,11 +24,40 @@ void OutputStream::WriteThrough(std::string_view piece, Location where) {
   }
 }
 
+unsigned OutputStream::WriteEncoded(std::span<const std::uint8_t> bytes, Location where) {
+  unsigned sum = 0;
+  while (inPlace_ && !bytes.empty()) {
+    const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));
+    sum += vector_ops::EncodeHexPairs(some, buffer_.data() + fill_);
+    fill_ += 2 * some.size();
+    if (fill_ >= Capacity) PassOnFull(where);
+    bytes = bytes.subspan(some.size());
+  }
+  while (!bytes.empty()) {
+    // The pairs that leave room in the buffer go straight in; the next one, which fills
+    // it or stands across its end, is a write of its own.
+    const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
+    std::uint8_t* out = buffer_.data() + fill_;
+    for (const std::uint8_t byte : bytes.first(fit)) {
+      std::memcpy(out, HexByte(byte).data(), 2);
+      out += 2;
+      sum += byte;
+    }
+    fill_ += 2 * fit;
+    bytes = bytes.subspan(fit);
+    if (bytes.empty()) break;
+    Write(HexByte(bytes.front()), where);
+    sum += bytes.front();
+    bytes = bytes.subspan(1);
+  }
+  return sum;
+}
+
 void OutputStream::PassOnFull(Location where) {
   const std::size_t over = fill_ - Capacity;
   fill_ = Capacity;
   PassOn(where);
-  std::memmove(buffer_.data(), buffer_.data() + Capacity, over);
+  vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
   fill_ = over;
 }
 

@@ -57,34 +57,17 @@ class OutputStream {
   }
 
   /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
-  /// Returns the sum of the bytes, which every record's checksum counts.
-  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
-    unsigned sum = 0;
-    while (inPlace_ && !bytes.empty()) {
-      const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));
-      sum += vector_ops::EncodeHexPairs(some, buffer_.data() + fill_);
-      fill_ += 2 * some.size();
+  /// Returns the sum of the bytes, which every record's checksum counts. `digits`, if given,
+  /// are those digits already, and to a file they are copied in whole.
+  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where,
+                         std::span<const std::uint8_t> digits = {}) {
+    if (inPlace_ && !digits.empty() && digits.size() <= Room) {
+      vector_ops::CopyShort(buffer_.data() + fill_, digits.data(), digits.size());
+      fill_ += digits.size();
       if (fill_ >= Capacity) PassOnFull(where);
-      bytes = bytes.subspan(some.size());
+      return vector_ops::SumBytes(bytes);
     }
-    while (!bytes.empty()) {
-      // The pairs that leave room in the buffer go straight in; the next one, which fills
-      // it or stands across its end, is a write of its own.
-      const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
-      std::uint8_t* out = buffer_.data() + fill_;
-      for (const std::uint8_t byte : bytes.first(fit)) {
-        std::memcpy(out, HexByte(byte).data(), 2);
-        out += 2;
-        sum += byte;
-      }
-      fill_ += 2 * fit;
-      bytes = bytes.subspan(fit);
-      if (bytes.empty()) break;
-      Write(HexByte(bytes.front()), where);
-      sum += bytes.front();
-      bytes = bytes.subspan(1);
-    }
-    return sum;
+    return WriteEncoded(bytes, where);
   }
 
   /// Passes on what the buffer holds, at the end of a complete run.
@@ -102,6 +85,8 @@ class OutputStream {
 
  private:
   void WriteThrough(std::string_view piece, Location where);
+  /// WriteHexBytes without the digits.
+  unsigned WriteEncoded(std::span<const std::uint8_t> bytes, Location where);
   void PassOn(Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what

@@ -4,11 +4,18 @@
 namespace hexconv {
 
 void RecordBuilder::FlushRecord() {
-  if (recordCount_ > 0) {
-    writer_.WriteDataRecord(
-        recordAddress_, std::span(recordBuffer_.data(), static_cast<std::size_t>(recordCount_)));
+  const auto count = static_cast<std::size_t>(recordCount_);
+  if (count > 0) {
+    const auto bytes = std::span(recordBuffer_.data(), count);
+    if (digitBytes_ == count) {
+      writer_.WriteDataRecordFromDigits(recordAddress_, bytes,
+                                        std::span(recordDigits_.data(), 2 * count));
+    } else {
+      writer_.WriteDataRecord(recordAddress_, bytes);
+    }
   }
   recordCount_ = 0;
+  digitBytes_ = 0;
   recordAddress_ = currentAddress_;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/record_writer.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -22,6 +23,7 @@ class RecordBuilder {
     currentAddress_ = 0;
     recordAddress_ = 0;
     recordCount_ = 0;
+    digitBytes_ = 0;
     startAddress_ = 0;
   }
 
@@ -44,17 +46,37 @@ class RecordBuilder {
     ++currentAddress_;
   }
 
-  /// PutByte for each of `bytes` in turn, a record's worth at a time.
-  void PutBytes(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-      if (static_cast<std::size_t>(recordCount_) == MaxRecordBytes) FlushRecord();
-      const auto count = static_cast<std::size_t>(recordCount_);
-      const std::size_t take = std::min(bytes.size(), MaxRecordBytes - count);
-      std::memcpy(recordBuffer_.data() + count, bytes.data(), take);
-      recordCount_ = static_cast<std::int16_t>(count + take);
-      currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + take);
-      bytes = bytes.subspan(take);
+  /// Takes the leading units of `units` (at most MaxRecordBytes of 4 bytes each) that are data
+  /// lines of two digits and CR LF, as PutByte of each line's value would, and returns how
+  /// many. They are decoded straight after the open record, beside their digits upper-cased;
+  /// where they run past a full record, it is written and the rest moves to the front. A
+  /// record whose bytes all came so goes to the writer with its digits. `units` must be
+  /// readable for vector_ops::ReadSlack bytes past its end.
+  std::size_t PutDataLines(std::span<const std::uint8_t> units) {
+    const auto count = static_cast<std::size_t>(recordCount_);
+    const std::size_t got =
+        vector_ops::DecodeDataLines(units.data(), std::min(units.size() / 4, MaxRecordBytes),
+                                    recordBuffer_.data() + count, recordDigits_.data() + 2 * count);
+    // After a byte without digits (PutByte) the count of bytes with digits stays behind, and
+    // the record is encoded from its bytes.
+    if (digitBytes_ == count) digitBytes_ = count + got;
+    if (count + got <= MaxRecordBytes) {
+      recordCount_ = static_cast<std::int16_t>(count + got);
+      currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + got);
+      return got;
     }
+    const std::size_t rest = count + got - MaxRecordBytes;
+    recordCount_ = static_cast<std::int16_t>(MaxRecordBytes);
+    digitBytes_ = std::min(digitBytes_, MaxRecordBytes);
+    currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + (MaxRecordBytes - count));
+    FlushRecord();
+    std::memcpy(recordBuffer_.data(), recordBuffer_.data() + MaxRecordBytes, MaxRecordBytes);
+    std::memcpy(recordDigits_.data(), recordDigits_.data() + 2 * MaxRecordBytes,
+                2 * MaxRecordBytes);
+    recordCount_ = static_cast<std::int16_t>(rest);
+    digitBytes_ = rest;
+    currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + rest);
+    return got;
   }
 
   /// Writes the open record, if it holds any byte, and opens an empty one at the current address.
@@ -76,7 +98,12 @@ class RecordBuilder {
   std::uint16_t currentAddress_ = 0;
   std::uint16_t recordAddress_ = 0;
   std::int16_t recordCount_ = 0;
-  std::array<std::uint8_t, MaxRecordBytes> recordBuffer_{};
+  // Both with room for a record's worth past the record, and for what DecodeDataLines may
+  // write past that.
+  std::array<std::uint8_t, 2 * MaxRecordBytes + vector_ops::WriteSlack> recordBuffer_{};
+  // The digits of the open record's first digitBytes_ bytes, as PutDataLines decoded them.
+  std::size_t digitBytes_ = 0;
+  std::array<std::uint8_t, 2 * (2 * MaxRecordBytes + vector_ops::WriteSlack)> recordDigits_{};
   std::uint16_t startAddress_ = 0;
 };
 

@@ -18,6 +18,14 @@ struct RecordWriter {
   /// The bytes are only valid during the call.
   virtual void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) = 0;
 
+  /// WriteDataRecord, with the upper-case digits of the bytes beside them, two per byte, as
+  /// the listing held them: a writer may copy them out instead of encoding the bytes again.
+  virtual void WriteDataRecordFromDigits(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                         std::span<const std::uint8_t> digits) {
+    static_cast<void>(digits);
+    WriteDataRecord(address, bytes);
+  }
+
   /// Writes the end record line, which carries `startAddress`; always the last line.
   virtual void WriteEndRecord(std::uint16_t startAddress) = 0;
 };

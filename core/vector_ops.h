@@ -8,8 +8,9 @@
 // value, never by reinterpreting memory, so byte 0 is always the low byte.
 //
 // DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
-// and turns the leading units that match into their byte values; EncodeHexPairs turns bytes
-// into upper-case digit pairs and sums them for the checksum.
+// and turns the leading units that match into their byte values and their digits in upper
+// case, which are the digits the writers put out for those bytes; EncodeHexPairs turns bytes
+// into upper-case digit pairs and sums them for the checksum, and SumBytes just sums them.
 
 #include <array>
 #include <bit>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "core/hex.h"
 
@@ -37,11 +39,12 @@ inline bool PlainPathOnly = false;
 
 namespace vector_ops {
 
-/// Bytes that DecodeDataLines may read past the units it is given: two whole groups.
-inline constexpr std::size_t ReadSlack = 32;
+/// Bytes that DecodeDataLines may read past the units it is given: a whole step of 16 units.
+inline constexpr std::size_t ReadSlack = 64;
 
-/// Bytes that DecodeDataLines may write past the values it returns.
-inline constexpr std::size_t WriteSlack = 8;
+/// Bytes that DecodeDataLines may write past the values it returns, and twice as many past the
+/// digits.
+inline constexpr std::size_t WriteSlack = 16;
 
 namespace word {
 
@@ -88,16 +91,19 @@ inline unsigned UnitValue(const std::uint8_t* p) {
 }  // namespace word
 
 /// Takes up to `units` 4-byte units from `text` while each is a data line of two hex digits
-/// and CR LF; writes their byte values to `bytes` and returns how many there were. `text` must
-/// be readable for ReadSlack bytes past the units, `bytes` writable for WriteSlack past them.
-inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
-                                   std::uint8_t* bytes) {
+/// and CR LF; writes their byte values to `bytes` and their two digits each, upper-cased, to
+/// `digits`, and returns how many there were. `text` must be readable for ReadSlack bytes past
+/// the units, `bytes` writable for WriteSlack past them and `digits` for 2 * WriteSlack.
+inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, std::uint8_t* bytes,
+                                   std::uint8_t* digits) {
   std::size_t done = 0;
 #if HEXCONV_SSE2
   // Eight units at a time: 0xFFFF in the 16-bit lane of each unit whose line end is CR LF,
-  // and the units' digits side by side, 16 bytes that are tested and decoded at once.
-  while (done < units) {
-    const std::uint8_t* in = text + 4 * done;
+  // and the units' digits side by side, 16 bytes that are tested and decoded at once. Returns
+  // the mask of the units' digits that are digits with a line end after them, two bits a unit,
+  // and their byte values in the low bytes of the 16-bit lanes of `values`; writes the digits
+  // upper-cased (those of a unit that is no data line too, but they are not returned).
+  const auto eight = [](const std::uint8_t* in, std::uint8_t* digitsOut, __m128i& values) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
     const __m128i lineEnds = _mm_set1_epi32(0x0A0D0000);
@@ -105,23 +111,35 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
                                          _mm_srai_epi32(_mm_cmpeq_epi8(second, lineEnds), 16));
     // A second byte of 0x80 or more saturates the pair to FF 7F, which are no digits either.
     const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
-    const __m128i digits =
+    const __m128i pairs =
         _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
-    const __m128i fromZero = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
+    const __m128i fromZero = _mm_sub_epi8(pairs, _mm_set1_epi8('0'));
     const __m128i fromA =
-        _mm_sub_epi8(_mm_or_si128(digits, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+        _mm_sub_epi8(_mm_or_si128(pairs, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
     const __m128i hex =
         _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
                      _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA));
-    const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
     // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
     const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
-    const __m128i values = _mm_and_si128(
-        _mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)), _mm_set1_epi16(0xFF));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(values, values));
+    values = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                           _mm_set1_epi16(0xFF));
+    // A lower-case letter is the one digit above '`'.
+    const __m128i lower =
+        _mm_and_si128(_mm_cmpgt_epi8(pairs, _mm_set1_epi8('`')), _mm_set1_epi8(0x20));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digitsOut), _mm_sub_epi8(pairs, lower));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
+  };
+  // Sixteen units, two such groups, at a time.
+  while (done < units) {
+    const std::uint8_t* in = text + 4 * done;
+    __m128i low{};
+    __m128i high{};
+    const std::uint32_t mask =
+        eight(in, digits + 2 * done, low) | eight(in + 32, digits + 2 * done + 16, high) << 16U;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(low, high));
     const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 2;
     done += matching;
-    if (matching < 8) break;
+    if (matching < 16) break;
   }
 #else
   // Four units at a time: their line ends as two words, their digits looked up.
@@ -139,6 +157,9 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
     bytes[done + 1] = static_cast<std::uint8_t>(second);
     bytes[done + 2] = static_cast<std::uint8_t>(third);
     bytes[done + 3] = static_cast<std::uint8_t>(fourth);
+    for (std::size_t i = done; i < done + 4; ++i) {
+      std::memcpy(digits + 2 * i, HexByte(bytes[i]).data(), 2);
+    }
   }
   // Then one at a time, up to the first unit that is no data line.
   for (; done < units; ++done) {
@@ -146,6 +167,7 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units,
     const unsigned value = word::UnitValue(in);
     if ((value & word::TwoDigits) == 0 || in[2] != 0x0D || in[3] != 0x0A) break;
     bytes[done] = static_cast<std::uint8_t>(value);
+    std::memcpy(digits + 2 * done, HexByte(bytes[done]).data(), 2);
   }
 #endif
   return done < units ? done : units;
@@ -209,6 +231,53 @@ inline unsigned EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t
     sum += bytes[done];
   }
   return sum;
+}
+
+/// The sum of `bytes`.
+inline unsigned SumBytes(std::span<const std::uint8_t> bytes) {
+  unsigned sum = 0;
+  std::size_t done = 0;
+#if HEXCONV_SSE2
+  // The whole records of a run of data lines, 32 bytes, in two sums of 16.
+  if (bytes.size() == 32) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sums = _mm_add_epi64(
+        _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data())), zero),
+        _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16)), zero));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
+           static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+#endif
+  // Eight at a time in a word: the bytes added in pairs, then the four pairs by a multiply,
+  // whose top 16 bits take the sum of all four 16-bit lanes.
+  for (; done + 8 <= bytes.size(); done += 8) {
+    constexpr std::uint64_t Even = 0x00FF00FF00FF00FFU;
+    const std::uint64_t all = word::Load(bytes.data() + done);
+    const std::uint64_t pairs = (all & Even) + (all >> 8U & Even);
+    sum += static_cast<unsigned>(pairs * 0x0001000100010001U >> 48U);
+  }
+  for (; done < bytes.size(); ++done) sum += bytes[done];
+  return sum;
+}
+
+/// Copies `count` bytes, at most 64, from `from` to `to`, which do not overlap: a few fixed-size
+/// copies that may overlap each other, where memcpy of a varying count would be a call.
+inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  const auto copyBothEnds = [&](auto size) {
+    std::memcpy(to, from, size);
+    std::memcpy(to + count - size, from + count - size, size);
+  };
+  if (count >= 32) {
+    copyBothEnds(std::integral_constant<std::size_t, 32>{});
+  } else if (count >= 16) {
+    copyBothEnds(std::integral_constant<std::size_t, 16>{});
+  } else if (count >= 8) {
+    copyBothEnds(std::integral_constant<std::size_t, 8>{});
+  } else if (count >= 4) {
+    copyBothEnds(std::integral_constant<std::size_t, 4>{});
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
 }
 
 }  // namespace vector_ops

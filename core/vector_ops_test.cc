@@ -22,8 +22,14 @@ bool Fits(std::uint8_t byte, std::size_t place) {
   return byte == (place == 2 ? 0x0D : 0x0A);
 }
 
+/// The digit as a writer puts it out: upper case.
+std::uint8_t Upper(std::uint8_t digit) {
+  return digit >= 'a' ? static_cast<std::uint8_t>(digit - 'a' + 'A') : digit;
+}
+
 // Every byte value at every place of every unit of a block: the units before the first one
-// that is no data line are taken, with their values, and none after it.
+// that is no data line are taken, with their values and their digits in upper case, and none
+// after it.
 TEST(VectorOpsTest, DecodeTakesExactlyTheLeadingDataLines) {
   for (std::size_t unit = 0; unit < Units; ++unit) {
     for (std::size_t place = 0; place < 4; ++place) {
@@ -38,12 +44,15 @@ TEST(VectorOpsTest, DecodeTakesExactlyTheLeadingDataLines) {
         }
         text[4 * unit + place] = static_cast<std::uint8_t>(byte);
         std::array<std::uint8_t, Units + vector_ops::WriteSlack> bytes{};
-        const std::size_t count = DecodeDataLines(text.data(), Units, bytes.data());
+        std::array<std::uint8_t, 2 * (Units + vector_ops::WriteSlack)> digits{};
+        const std::size_t count = DecodeDataLines(text.data(), Units, bytes.data(), digits.data());
         const std::size_t expected = Fits(static_cast<std::uint8_t>(byte), place) ? Units : unit;
         ASSERT_EQ(count, expected)
             << "byte " << byte << " at place " << place << " of unit " << unit;
         for (std::size_t u = 0; u < count; ++u) {
           ASSERT_EQ(bytes[u], ParseHex(std::span(text.data() + 4 * u, 2))) << "unit " << u;
+          ASSERT_EQ(digits[2 * u], Upper(text[4 * u])) << "unit " << u;
+          ASSERT_EQ(digits[2 * u + 1], Upper(text[4 * u + 1])) << "unit " << u;
         }
       }
     }
@@ -59,10 +68,12 @@ TEST(VectorOpsTest, DecodeStopsAtTheUnitsGiven) {
     text[4 * u + 3] = 0x0A;
   }
   std::array<std::uint8_t, Units + vector_ops::WriteSlack> bytes{};
+  std::array<std::uint8_t, 2 * (Units + vector_ops::WriteSlack)> digits{};
   for (std::size_t units = 0; units <= Units; ++units) {
-    EXPECT_EQ(DecodeDataLines(text.data(), units, bytes.data()), units);
+    EXPECT_EQ(DecodeDataLines(text.data(), units, bytes.data(), digits.data()), units);
   }
   EXPECT_EQ(bytes[Units - 1], 0x7E);
+  EXPECT_EQ(digits[2 * Units - 1], 'E');
 }
 
 TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
@@ -77,12 +88,26 @@ TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
       std::array<std::uint8_t, 66> out{};
       out.fill('-');
       ASSERT_EQ(EncodeHexPairs(std::span(bytes.data(), length), out.data()), sum);
+      ASSERT_EQ(vector_ops::SumBytes(std::span(bytes.data(), length)), sum) << length;
       for (std::size_t i = 0; i < length; ++i) {
         const auto pair = HexByte(bytes[i]);
         ASSERT_EQ(out[2 * i], pair[0]) << first << ", " << length << ", " << i;
         ASSERT_EQ(out[2 * i + 1], pair[1]) << first << ", " << length << ", " << i;
       }
       ASSERT_EQ(out[2 * length], '-') << "wrote past the pairs";
+    }
+  }
+}
+
+// Every count up to 64, so that each pair of overlapping copies meets in every way.
+TEST(VectorOpsTest, CopyShortCopiesExactlyTheCountGiven) {
+  for (std::size_t count = 0; count <= 64; ++count) {
+    std::array<std::uint8_t, 66> from{};
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i + 1);
+    std::array<std::uint8_t, 66> to{};
+    vector_ops::CopyShort(to.data(), from.data(), count);
+    for (std::size_t i = 0; i < to.size(); ++i) {
+      ASSERT_EQ(to[i], i < count ? from[i] : 0) << "count " << count << ", byte " << i;
     }
   }
 }

@@ -14,6 +14,17 @@ constexpr int EndType = 0x01;
 
 // The checksum makes the bytes of the line, from the count on, add up to 0 modulo 256.
 void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+  WriteData(address, bytes, {});
+}
+
+void IntelHexWriter::WriteDataRecordFromDigits(std::uint16_t address,
+                                               std::span<const std::uint8_t> bytes,
+                                               std::span<const std::uint8_t> digits) {
+  WriteData(address, bytes, digits);
+}
+
+void IntelHexWriter::WriteData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                               std::span<const std::uint8_t> digits) {
   using namespace locations;
   const auto count = static_cast<unsigned>(bytes.size());
   output_.Write(":", IhexDataMark);
@@ -21,7 +32,7 @@ void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std:
   output_.Write(HexWord(address), IhexDataAddress);
   output_.Write(HexByte(DataType), IhexDataType);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  sum += output_.WriteHexBytes(bytes, IhexDataByte);
+  sum += output_.WriteHexBytes(bytes, IhexDataByte, digits);
   output_.Write(HexByte(static_cast<int>(0U - sum)), IhexDataChecksum);
   output_.Write("\r\n", IhexDataLineEnd);
 }

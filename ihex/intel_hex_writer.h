@@ -33,9 +33,15 @@ class IntelHexWriter final : public RecordWriter {
   explicit IntelHexWriter(OutputStream& output) : output_(output) {}
 
   void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override;
+  void WriteDataRecordFromDigits(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                 std::span<const std::uint8_t> digits) override;
   void WriteEndRecord(std::uint16_t startAddress) override;
 
  private:
+  /// Both of the above: `digits` empty, or those of `bytes`.
+  void WriteData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                 std::span<const std::uint8_t> digits);
+
   OutputStream& output_;
 };
 
