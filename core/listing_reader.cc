@@ -25,7 +25,6 @@ bool ListingReader::ReadBlock(Location where) {
 
 void ListingReader::CarryCutLine() {
   const std::size_t length = size_ - next_;
-  if (ended_ || length == 0 || length > CarryRoom) return;
   for (std::size_t i = next_; i < size_; ++i) {
     // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
     // taking it reads the next block.

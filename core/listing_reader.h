@@ -97,9 +97,10 @@ class ListingReader {
   /// The whole 4-byte units that the buffer holds from the next unread byte on, for a run of
   /// data lines of two digits and CR LF to be taken from (TakeUnits); empty when the next line
   /// cannot be one. A line cut by the block's end is carried first, as CarryCutLine says. The
-  /// units are readable for vector_ops::ReadSlack bytes past their end.
+  /// units are readable for vector_ops::ReadSlack bytes past their end. Asked, as
+  /// ReadListingLine is, only once AtEndOfInput has returned false.
   std::span<const std::uint8_t> DataLineUnits() {
-    if (size_ - next_ < 4) CarryCutLine();
+    if (size_ - next_ <= CarryRoom) CarryCutLine();
     const std::size_t units = (size_ - next_) / 4;
     if (units == 0 || block_[next_ + 2] != Cr) return {};
     return std::span(block_.data() + next_, 4 * units);
@@ -135,7 +136,8 @@ class ListingReader {
 
   /// For a line of at most CarryRoom bytes cut by the end of the block: reads the next block,
   /// as ReadListingLine would while taking that line, and puts the start of the line just
-  /// before it, so that the buffer holds the line whole.
+  /// before it, so that the buffer holds the line whole. Called with 1 to CarryRoom bytes
+  /// left, once AtEndOfInput has found the first of them (so the input has not ended).
   void CarryCutLine();
 
   /// ReadListingLine for a line that the buffer may not hold whole, copied into line_.
