@@ -93,6 +93,27 @@ TEST(BothPathsTest, AShortLineAtTheEndOfABlockReadsOnAtTheSamePlace) {
   }
 }
 
+// A record of every length, then whole ones: the buffer fills in every piece of a whole
+// record's line, and the write that fails there names the same piece through both paths.
+TEST(BothPathsTest, AFailedWriteNamesThePieceThatFilledTheBuffer) {
+  for (int first = 1; first <= 64; ++first) {
+    std::string listing = ":0000\r\n";
+    for (int i = 0; i < first; ++i) listing += "5a\r\n";
+    listing += ":0100\r\n";
+    for (int i = 0; i < 128; ++i) listing += "A5\r\n";
+    FakeSystem clean(listing);
+    ASSERT_EQ(RunProgram<IntelHexWriter>(clean), 0);
+    for (std::size_t call = 0; call <= clean.calls; ++call) {
+      FakeSystem failing(listing);
+      failing.failAt = call;
+      failing.failure = {IoStatus::Failed, 0, 5};
+      const std::string what = std::to_string(first) + " first, call " + std::to_string(call);
+      ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<IntelHexWriter>, what));
+      ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<SRecordWriter>, what));
+    }
+  }
+}
+
 TEST(BothPathsTest, ListingsOfOneLineInEveryFormGoTheSameWay) {
   // Each line between two runs of data lines, so that the run before it ends at every offset
   // of a block and the one after it starts there.

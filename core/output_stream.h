@@ -70,6 +70,23 @@ class OutputStream {
     return WriteEncoded(bytes, where);
   }
 
+  /// The longest line a writer may put into LineSpace.
+  static constexpr std::size_t MaxLine = 80;
+
+  /// Where a writer may put a whole record line of up to MaxLine bytes at once, or nullptr
+  /// where its pieces go one by one (to a character device, and on the plain path).
+  std::uint8_t* LineSpace() { return inPlace_ ? buffer_.data() + fill_ : nullptr; }
+
+  /// Takes the `size` bytes put into LineSpace. If they fill the buffer, `locate(need)` names
+  /// the piece that ends `need` or more bytes into the line, the first one that fills it, and
+  /// that piece passes the buffer on: the same writes as the pieces one by one.
+  template <typename Locate>
+  void TakeLine(std::size_t size, Locate locate) {
+    const std::size_t need = Capacity - fill_;
+    fill_ += size;
+    if (fill_ >= Capacity) PassOnFull(locate(need));
+  }
+
   /// Passes on what the buffer holds, at the end of a complete run.
   void Flush(Location where);
 
@@ -94,8 +111,9 @@ class OutputStream {
   void PassOnFull(Location where);
   void WriteOutForExit();
 
-  /// Room past the buffer for the longest piece, the digits of a whole record.
-  static constexpr std::size_t Room = 64;
+  /// Room past the buffer for the longest piece, the digits of a whole record, and for a whole
+  /// line.
+  static constexpr std::size_t Room = MaxLine;
 
   System& system_;
   const bool charDevice_;

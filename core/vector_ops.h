@@ -260,14 +260,16 @@ inline unsigned SumBytes(std::span<const std::uint8_t> bytes) {
   return sum;
 }
 
-/// Copies `count` bytes, at most 64, from `from` to `to`, which do not overlap: a few fixed-size
+/// Copies `count` bytes, at most 128, from `from` to `to`, which do not overlap: a few fixed-size
 /// copies that may overlap each other, where memcpy of a varying count would be a call.
 inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
   const auto copyBothEnds = [&](auto size) {
     std::memcpy(to, from, size);
     std::memcpy(to + count - size, from + count - size, size);
   };
-  if (count >= 32) {
+  if (count >= 64) {
+    copyBothEnds(std::integral_constant<std::size_t, 64>{});
+  } else if (count >= 32) {
     copyBothEnds(std::integral_constant<std::size_t, 32>{});
   } else if (count >= 16) {
     copyBothEnds(std::integral_constant<std::size_t, 16>{});

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ihex/intel_hex_writer.h"
 
+#include <cstring>
+
 #include "core/hex.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -9,6 +12,34 @@ namespace {
 
 constexpr int DataType = 0x00;
 constexpr int EndType = 0x01;
+
+// The line as its pieces would write it, put together in the output buffer.
+void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t address,
+                   std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> digits) {
+  using namespace locations;
+  const std::size_t count = bytes.size();
+  const unsigned sum = static_cast<unsigned>(count) + (address >> 8U) + (address & 0xFFU) +
+                       vector_ops::SumBytes(bytes);
+  line[0] = ':';
+  std::memcpy(line + 1, HexByte(static_cast<int>(count)).data(), 2);
+  std::memcpy(line + 3, HexByte(address >> 8U).data(), 2);
+  std::memcpy(line + 5, HexByte(address).data(), 2);
+  std::memcpy(line + 7, HexByte(DataType).data(), 2);
+  vector_ops::CopyShort(line + 9, digits.data(), digits.size());
+  std::memcpy(line + 9 + 2 * count, HexByte(static_cast<int>(0U - sum)).data(), 2);
+  line[11 + 2 * count] = '\r';
+  line[12 + 2 * count] = '\n';
+  output.TakeLine(13 + 2 * count, [count](std::size_t need) {
+    // The pieces end 1, 3, 7 and 9 bytes into the line, then every 2.
+    if (need <= 1) return IhexDataMark;
+    if (need <= 3) return IhexDataCount;
+    if (need <= 7) return IhexDataAddress;
+    if (need <= 9) return IhexDataType;
+    if (need <= 9 + 2 * count) return IhexDataByte;
+    if (need <= 11 + 2 * count) return IhexDataChecksum;
+    return IhexDataLineEnd;
+  });
+}
 
 }  // namespace
 
@@ -20,6 +51,10 @@ void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std:
 void IntelHexWriter::WriteDataRecordFromDigits(std::uint16_t address,
                                                std::span<const std::uint8_t> bytes,
                                                std::span<const std::uint8_t> digits) {
+  if (std::uint8_t* line = output_.LineSpace()) {
+    WriteDataLine(output_, line, address, bytes, digits);
+    return;
+  }
   WriteData(address, bytes, digits);
 }
 

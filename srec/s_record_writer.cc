@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "srec/s_record_writer.h"
 
+#include <cstring>
+
 #include "core/hex.h"
+#include "core/vector_ops.h"
 
 namespace hexconv {
 
@@ -9,6 +12,33 @@ namespace {
 
 /// The count field also counts the two address bytes and the checksum.
 constexpr unsigned CountedBytes = 3;
+
+// The line as its pieces would write it, put together in the output buffer.
+void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t address,
+                   std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> digits) {
+  using namespace locations;
+  const std::size_t size = bytes.size();
+  const auto count = static_cast<unsigned>(size) + CountedBytes;
+  const unsigned sum = count + (address >> 8U) + (address & 0xFFU) + vector_ops::SumBytes(bytes);
+  line[0] = 'S';
+  line[1] = '1';
+  std::memcpy(line + 2, HexByte(static_cast<int>(count)).data(), 2);
+  std::memcpy(line + 4, HexByte(address >> 8U).data(), 2);
+  std::memcpy(line + 6, HexByte(address).data(), 2);
+  vector_ops::CopyShort(line + 8, digits.data(), digits.size());
+  std::memcpy(line + 8 + 2 * size, HexByte(static_cast<int>(~sum)).data(), 2);
+  line[10 + 2 * size] = '\r';
+  line[11 + 2 * size] = '\n';
+  output.TakeLine(12 + 2 * size, [size](std::size_t need) {
+    // The pieces end 2, 4 and 8 bytes into the line, then every 2.
+    if (need <= 2) return SrecDataType;
+    if (need <= 4) return SrecDataCount;
+    if (need <= 8) return SrecDataAddress;
+    if (need <= 8 + 2 * size) return SrecDataByte;
+    if (need <= 10 + 2 * size) return SrecDataChecksum;
+    return SrecDataLineEnd;
+  });
+}
 
 }  // namespace
 
@@ -20,6 +50,10 @@ void SRecordWriter::WriteDataRecord(std::uint16_t address, std::span<const std::
 void SRecordWriter::WriteDataRecordFromDigits(std::uint16_t address,
                                               std::span<const std::uint8_t> bytes,
                                               std::span<const std::uint8_t> digits) {
+  if (std::uint8_t* line = output_.LineSpace()) {
+    WriteDataLine(output_, line, address, bytes, digits);
+    return;
+  }
   WriteData(address, bytes, digits);
 }
 
