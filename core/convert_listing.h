@@ -41,10 +41,10 @@ void ConvertListing(ListingReader& reader, Builder& builder) {
     // The whole-block path. Runs of two-digit data lines, the bulk of a listing, are decoded a
     // block at a time straight into the builder's open record (RecordBuilder::PutDataLines,
     // with the loops of vector_ops.h), beside their digits upper-cased, which a record made of
-    // such lines alone copies out instead of encoding its bytes again (WriteHexBytes); and to a
-    // file the output stream takes each piece whole (OutputStream::Write). The system sees the
-    // calls of the line-by-line path: a block's whole lines are all taken before the next read, a
-    // line cut by the block's end reads the next block where taking it would, the builder gets
+    // such lines alone copies out instead of encoding its bytes again (WriteDataRecordFromDigits);
+    // and to a file the output stream takes each piece whole (OutputStream::Write). The system sees
+    // the calls of the line-by-line path: a block's whole lines are all taken before the next read,
+    // a line cut by the block's end reads the next block where taking it would, the builder gets
     // the same bytes in the same order, and a full buffer goes out at the piece that filled
     // it. Everything else takes the line-by-line path, which stays the definition.
     if (!PlainPathOnly) {

@@ -24,7 +24,7 @@ void OutputStream::WriteThrough(std::string_view piece, Location where) {
   }
 }
 
-unsigned OutputStream::WriteEncoded(std::span<const std::uint8_t> bytes, Location where) {
+unsigned OutputStream::WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
   unsigned sum = 0;
   while (inPlace_ && !bytes.empty()) {
     const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));

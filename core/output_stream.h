@@ -57,18 +57,8 @@ class OutputStream {
   }
 
   /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
-  /// Returns the sum of the bytes, which every record's checksum counts. `digits`, if given,
-  /// are those digits already, and to a file they are copied in whole.
-  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where,
-                         std::span<const std::uint8_t> digits = {}) {
-    if (inPlace_ && !digits.empty() && digits.size() <= Room) {
-      vector_ops::CopyShort(buffer_.data() + fill_, digits.data(), digits.size());
-      fill_ += digits.size();
-      if (fill_ >= Capacity) PassOnFull(where);
-      return vector_ops::SumBytes(bytes);
-    }
-    return WriteEncoded(bytes, where);
-  }
+  /// Returns the sum of the bytes, which every record's checksum counts.
+  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where);
 
   /// The longest line a writer may put into LineSpace.
   static constexpr std::size_t MaxLine = 80;
@@ -102,8 +92,6 @@ class OutputStream {
 
  private:
   void WriteThrough(std::string_view piece, Location where);
-  /// WriteHexBytes without the digits.
-  unsigned WriteEncoded(std::span<const std::uint8_t> bytes, Location where);
   void PassOn(Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what

@@ -43,11 +43,6 @@ void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t addre
 
 }  // namespace
 
-// The checksum makes the bytes of the line, from the count on, add up to 0 modulo 256.
-void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
-  WriteData(address, bytes, {});
-}
-
 void IntelHexWriter::WriteDataRecordFromDigits(std::uint16_t address,
                                                std::span<const std::uint8_t> bytes,
                                                std::span<const std::uint8_t> digits) {
@@ -55,11 +50,11 @@ void IntelHexWriter::WriteDataRecordFromDigits(std::uint16_t address,
     WriteDataLine(output_, line, address, bytes, digits);
     return;
   }
-  WriteData(address, bytes, digits);
+  WriteDataRecord(address, bytes);
 }
 
-void IntelHexWriter::WriteData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                               std::span<const std::uint8_t> digits) {
+// The checksum makes the bytes of the line, from the count on, add up to 0 modulo 256.
+void IntelHexWriter::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
   using namespace locations;
   const auto count = static_cast<unsigned>(bytes.size());
   output_.Write(":", IhexDataMark);
@@ -67,7 +62,7 @@ void IntelHexWriter::WriteData(std::uint16_t address, std::span<const std::uint8
   output_.Write(HexWord(address), IhexDataAddress);
   output_.Write(HexByte(DataType), IhexDataType);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  sum += output_.WriteHexBytes(bytes, IhexDataByte, digits);
+  sum += output_.WriteHexBytes(bytes, IhexDataByte);
   output_.Write(HexByte(static_cast<int>(0U - sum)), IhexDataChecksum);
   output_.Write("\r\n", IhexDataLineEnd);
 }

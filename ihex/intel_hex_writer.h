@@ -38,10 +38,6 @@ class IntelHexWriter final : public RecordWriter {
   void WriteEndRecord(std::uint16_t startAddress) override;
 
  private:
-  /// Both of the above: `digits` empty, or those of `bytes`.
-  void WriteData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                 std::span<const std::uint8_t> digits);
-
   OutputStream& output_;
 };
 

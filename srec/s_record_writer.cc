@@ -42,11 +42,6 @@ void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t addre
 
 }  // namespace
 
-// The checksum makes the bytes of the line, from the count on, add up to FF modulo 256.
-void SRecordWriter::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
-  WriteData(address, bytes, {});
-}
-
 void SRecordWriter::WriteDataRecordFromDigits(std::uint16_t address,
                                               std::span<const std::uint8_t> bytes,
                                               std::span<const std::uint8_t> digits) {
@@ -54,18 +49,18 @@ void SRecordWriter::WriteDataRecordFromDigits(std::uint16_t address,
     WriteDataLine(output_, line, address, bytes, digits);
     return;
   }
-  WriteData(address, bytes, digits);
+  WriteDataRecord(address, bytes);
 }
 
-void SRecordWriter::WriteData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                              std::span<const std::uint8_t> digits) {
+// The checksum makes the bytes of the line, from the count on, add up to FF modulo 256.
+void SRecordWriter::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
   using namespace locations;
   const auto count = static_cast<unsigned>(bytes.size()) + CountedBytes;
   output_.Write("S1", SrecDataType);
   output_.Write(HexByte(static_cast<int>(count)), SrecDataCount);
   output_.Write(HexWord(address), SrecDataAddress);
   unsigned sum = count + (address >> 8U) + (address & 0xFFU);
-  sum += output_.WriteHexBytes(bytes, SrecDataByte, digits);
+  sum += output_.WriteHexBytes(bytes, SrecDataByte);
   output_.Write(HexByte(static_cast<int>(~sum)), SrecDataChecksum);
   output_.Write("\r\n", SrecDataLineEnd);
 }
