@@ -2,6 +2,7 @@
 #include "core/listing_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace hexconv {
 
@@ -25,18 +26,19 @@ bool ListingReader::ReadBlock(Location where) {
 
 void ListingReader::CarryCutLine() {
   const std::size_t length = size_ - next_;
-  for (std::size_t i = next_; i < size_; ++i) {
+  const std::uint8_t* const cut = block_.data() + next_;
+  for (std::size_t i = 0; i < length; ++i) {
     // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
     // taking it reads the next block.
-    if (block_[i] == Sub || (block_[i] == Cr && i + 1 < size_)) return;
+    if (cut[i] == Sub || (cut[i] == Cr && i + 1 < length)) return;
   }
   // The last CarryRoom bytes of the block end with the line's start, and go just before the
-  // next block.
-  std::array<std::uint8_t, CarryRoom> last{};
-  std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(size_ - CarryRoom), CarryRoom,
-              last.begin());
+  // next block; taken with the byte after them, which the read then replaces, in one word.
+  std::uint32_t last = 0;
+  static_assert(sizeof last == CarryRoom + 1);
+  std::memcpy(&last, block_.data() + size_ - CarryRoom, sizeof last);
+  std::memcpy(block_.data(), &last, sizeof last);
   ReadBlock(locations::ReadLine);
-  std::copy(last.begin(), last.end(), block_.begin());
   next_ = CarryRoom - length;
 }
 

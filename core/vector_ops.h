@@ -90,6 +90,77 @@ inline unsigned UnitValue(const std::uint8_t* p) {
 
 }  // namespace word
 
+#if HEXCONV_SSE2
+namespace sse2 {
+
+/// The two digits of each of the 8 units in `first` and `second`, side by side. A second byte
+/// of 0x80 or more saturates the pair to FF 7F, which are no digits either.
+inline __m128i DigitPairs(__m128i first, __m128i second) {
+  const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
+  return _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
+}
+
+/// 16 digits at once: which are none, the byte value of each pair, and the digits upper-cased.
+struct Digits {
+  __m128i notHex;  ///< Nonzero bytes where the byte is no hex digit.
+  __m128i values;  ///< The pair's byte value in the low byte of each 16-bit lane.
+  __m128i upper;   ///< The digits in upper case.
+};
+
+inline Digits DecodeDigits(__m128i pairs) {
+  const __m128i fromZero = _mm_sub_epi8(pairs, _mm_set1_epi8('0'));
+  const __m128i fromA = _mm_sub_epi8(_mm_or_si128(pairs, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
+  const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
+  Digits digits{};
+  // A hex digit is at most 9 from '0', or at most 5 from 'a' in either case.
+  digits.notHex = _mm_min_epu8(_mm_subs_epu8(fromZero, _mm_set1_epi8(9)),
+                               _mm_subs_epu8(fromA, _mm_set1_epi8(5)));
+  // A lane holds its high digit's value h in its low byte and the low one's, l, above it; times
+  // 0x1001 its high byte is 16h + l.
+  digits.values = _mm_srli_epi16(_mm_mullo_epi16(nibbles, _mm_set1_epi16(0x1001)), 8);
+  // A letter in upper case is its distance from 'a' on from 'A'; for a digit that sum
+  // saturates, and the smaller of the two is the digit itself.
+  digits.upper = _mm_min_epu8(pairs, _mm_adds_epu8(fromA, _mm_set1_epi8('A')));
+  return digits;
+}
+
+inline __m128i Load(const std::uint8_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void Store(std::uint8_t* p, __m128i value) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
+}
+
+inline __m128i LineEnds() { return _mm_set1_epi32(0x0A0D0000); }
+
+/// For the 16 units at `text` of which one at least is no data line: stores their values and
+/// digits as DecodeDataLines does and returns how many lead that are. Out of line, so that the
+/// loop that calls it keeps nothing for it.
+[[gnu::noinline]] inline std::size_t DecodeUpToOther(const std::uint8_t* text, std::uint8_t* bytes,
+                                                     std::uint8_t* digits) {
+  // The units whose digits are digits and whose line end is CR LF, two bits each.
+  const auto fitting = [](__m128i first, __m128i second, const Digits& decoded) {
+    // 0xFFFF in the 16-bit lane of each unit whose line end is CR LF.
+    const __m128i ends = _mm_packs_epi32(_mm_srai_epi32(_mm_cmpeq_epi8(first, LineEnds()), 16),
+                                         _mm_srai_epi32(_mm_cmpeq_epi8(second, LineEnds()), 16));
+    const __m128i hex = _mm_cmpeq_epi8(decoded.notHex, _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
+  };
+  const Digits low = DecodeDigits(DigitPairs(Load(text), Load(text + 16)));
+  const Digits high = DecodeDigits(DigitPairs(Load(text + 32), Load(text + 48)));
+  Store(bytes, _mm_packus_epi16(low.values, high.values));
+  Store(digits, low.upper);
+  Store(digits + 16, high.upper);
+  const std::uint32_t mask = fitting(Load(text), Load(text + 16), low) |
+                             fitting(Load(text + 32), Load(text + 48), high) << 16U;
+  return static_cast<std::size_t>(std::countr_one(mask)) / 2;
+}
+
+}  // namespace sse2
+#endif
+
 /// Takes up to `units` 4-byte units from `text` while each is a data line of two hex digits
 /// and CR LF; writes their byte values to `bytes` and their two digits each, upper-cased, to
 /// `digits`, and returns how many there were. `text` must be readable for ReadSlack bytes past
@@ -98,48 +169,31 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
                                    std::uint8_t* digits) {
   std::size_t done = 0;
 #if HEXCONV_SSE2
-  // Eight units at a time: 0xFFFF in the 16-bit lane of each unit whose line end is CR LF,
-  // and the units' digits side by side, 16 bytes that are tested and decoded at once. Returns
-  // the mask of the units' digits that are digits with a line end after them, two bits a unit,
-  // and their byte values in the low bytes of the 16-bit lanes of `values`; writes the digits
-  // upper-cased (those of a unit that is no data line too, but they are not returned).
-  const auto eight = [](const std::uint8_t* in, std::uint8_t* digitsOut, __m128i& values) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    const __m128i lineEnds = _mm_set1_epi32(0x0A0D0000);
-    const __m128i ends = _mm_packs_epi32(_mm_srai_epi32(_mm_cmpeq_epi8(first, lineEnds), 16),
-                                         _mm_srai_epi32(_mm_cmpeq_epi8(second, lineEnds), 16));
-    // A second byte of 0x80 or more saturates the pair to FF 7F, which are no digits either.
-    const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
-    const __m128i pairs =
-        _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
-    const __m128i fromZero = _mm_sub_epi8(pairs, _mm_set1_epi8('0'));
-    const __m128i fromA =
-        _mm_sub_epi8(_mm_or_si128(pairs, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i hex =
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero),
-                     _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(5)), fromA));
-    // A digit's value: from '0' for a digit, from 'a' (either case) and 10 for a letter.
-    const __m128i nibbles = _mm_min_epu8(fromZero, _mm_add_epi8(fromA, _mm_set1_epi8(10)));
-    values = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                           _mm_set1_epi16(0xFF));
-    // A lower-case letter is the one digit above '`'.
-    const __m128i lower =
-        _mm_and_si128(_mm_cmpgt_epi8(pairs, _mm_set1_epi8('`')), _mm_set1_epi8(0x20));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(digitsOut), _mm_sub_epi8(pairs, lower));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
-  };
-  // Sixteen units, two such groups, at a time.
+  // Sixteen units at a time, with all of a step's tests folded into one: where every unit is a
+  // data line, the rule, the step's values and digits are stored as they are; the step that
+  // holds one that is none goes to DecodeUpToOther, which finds it.
+  using namespace sse2;
   while (done < units) {
     const std::uint8_t* in = text + 4 * done;
-    __m128i low{};
-    __m128i high{};
-    const std::uint32_t mask =
-        eight(in, digits + 2 * done, low) | eight(in + 32, digits + 2 * done + 16, high) << 16U;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + done), _mm_packus_epi16(low, high));
-    const auto matching = static_cast<std::size_t>(std::countr_one(mask)) / 2;
-    done += matching;
-    if (matching < 16) break;
+    const __m128i a = Load(in);
+    const __m128i b = Load(in + 16);
+    const __m128i c = Load(in + 32);
+    const __m128i d = Load(in + 48);
+    const __m128i ends =
+        _mm_or_si128(_mm_or_si128(_mm_xor_si128(a, LineEnds()), _mm_xor_si128(b, LineEnds())),
+                     _mm_or_si128(_mm_xor_si128(c, LineEnds()), _mm_xor_si128(d, LineEnds())));
+    const Digits low = DecodeDigits(DigitPairs(a, b));
+    const Digits high = DecodeDigits(DigitPairs(c, d));
+    const __m128i wrong = _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x0000FFFF), ends),
+                                       _mm_or_si128(low.notHex, high.notHex));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) != 0xFFFF) {
+      done += DecodeUpToOther(in, bytes + done, digits + 2 * done);
+      break;
+    }
+    Store(bytes + done, _mm_packus_epi16(low.values, high.values));
+    Store(digits + 2 * done, low.upper);
+    Store(digits + 2 * done + 16, high.upper);
+    done += 16;
   }
 #else
   // Four units at a time: their line ends as two words, their digits looked up.
@@ -268,7 +322,9 @@ inline void CopyShort(std::uint8_t* to, const std::uint8_t* from, std::size_t co
     std::memcpy(to + count - size, from + count - size, size);
   };
   if (count >= 64) {
-    copyBothEnds(std::integral_constant<std::size_t, 64>{});
+    // 64 is the digits of a whole record, copied once.
+    std::memcpy(to, from, 64);
+    if (count > 64) std::memcpy(to + count - 64, from + count - 64, 64);
   } else if (count >= 32) {
     copyBothEnds(std::integral_constant<std::size_t, 32>{});
   } else if (count >= 16) {

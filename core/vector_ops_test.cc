@@ -99,12 +99,12 @@ TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
   }
 }
 
-// Every count up to 64, so that each pair of overlapping copies meets in every way.
+// Every count up to 128, so that each pair of overlapping copies meets in every way.
 TEST(VectorOpsTest, CopyShortCopiesExactlyTheCountGiven) {
-  for (std::size_t count = 0; count <= 64; ++count) {
-    std::array<std::uint8_t, 66> from{};
+  for (std::size_t count = 0; count <= 128; ++count) {
+    std::array<std::uint8_t, 130> from{};
     for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i + 1);
-    std::array<std::uint8_t, 66> to{};
+    std::array<std::uint8_t, 130> to{};
     vector_ops::CopyShort(to.data(), from.data(), count);
     for (std::size_t i = 0; i < to.size(); ++i) {
       ASSERT_EQ(to[i], i < count ? from[i] : 0) << "count " << count << ", byte " << i;

@@ -32,12 +32,17 @@ IoResult FakeSystem::Write(std::span<const std::uint8_t> bytes) {
 
 IoResult FakeSystem::Answer(std::span<std::uint8_t> buffer) {
   if (ended_) ++readsAfterEnd;
-  if (auto scripted = Scripted()) return *scripted;
+  // A scripted read that is done is a short one: it takes that many bytes of the input at most.
+  std::size_t most = buffer.size();
+  if (auto scripted = Scripted()) {
+    if (scripted->status != IoStatus::Done) return *scripted;
+    most = std::min(most, scripted->count);
+  }
   std::size_t end = input_.size();
   for (const std::size_t cut : cuts) {
     if (cut > position_) end = std::min(end, cut);
   }
-  const std::size_t count = std::min(end - position_, buffer.size());
+  const std::size_t count = std::min(end - position_, most);
   std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
   position_ += count;
   ended_ = count == 0;

@@ -41,7 +41,7 @@ class FakeSystem final : public System {
   /// Each write takes at most this many bytes.
   std::size_t writeLimit = SIZE_MAX;
   /// The call (0-based, reads and writes counted together) that answers `failure`. A write
-  /// scripted as Done takes at most `failure.count` bytes.
+  /// or a read scripted as Done takes at most `failure.count` bytes.
   std::optional<std::size_t> failAt;
   /// Or the write (0-based, writes alone counted) that answers `failure`.
   std::optional<std::size_t> failWriteAt;
