@@ -53,14 +53,6 @@ unsigned OutputStream::WriteHexBytes(std::span<const std::uint8_t> bytes, Locati
   return sum;
 }
 
-void OutputStream::PassOnFull(Location where) {
-  const std::size_t over = fill_ - Capacity;
-  fill_ = Capacity;
-  PassOn(where);
-  vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
-  fill_ = over;
-}
-
 void OutputStream::Flush(Location where) {
   if (fill_ > 0) PassOn(where);
 }

@@ -96,7 +96,13 @@ class OutputStream {
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what
   /// the piece put past its end.
-  void PassOnFull(Location where);
+  void PassOnFull(Location where) {
+    const std::size_t over = fill_ - Capacity;
+    fill_ = Capacity;
+    PassOn(where);
+    vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
+    fill_ = over;
+  }
   void WriteOutForExit();
 
   /// Room past the buffer for the longest piece, the digits of a whole record, and for a whole
