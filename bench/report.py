@@ -31,12 +31,15 @@ INSTRUCTIONS = ("callgrind", r"Collected : ([0-9,]+)")
 ALLOCATIONS = ("memcheck", r"total heap usage: ([0-9,]+) allocs")
 
 listing_bytes = os.path.getsize(os.path.join(work, "image16.lst"))
-print("%-9s %-22s %-22s %-14s %-20s %-16s" % (
+print("%-9s %-22s %-22s %-14s %-28s %-20s %-16s" % (
     "", "4 MiB listing / floor", "262 KB listing / floor", "empty / floor",
-    "4 MiB: / objcopy, / srec_cat", "instr/byte, heap"))
+    "in-step floor: 4 MiB, 262 KB", "4 MiB: / objcopy, / srec_cat", "instr/byte, heap"))
 for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "floor-s19", "s19")):
     big = mean(program + ":image16") / mean(floor + ":image16")
     small = mean(program + ":image") / mean(floor + ":image")
+    instep = floor.replace("floor", "instep")
+    big_in_step = mean(program + ":image16") / mean(instep + ":image16")
+    small_in_step = mean(program + ":image") / mean(instep + ":image")
     empty = mean(program + ":empty") / mean(floor + ":empty")
     objcopy = mean(program + ":image16") / mean("objcopy-%s:image16" % peer)
     srec_cat = mean(program + ":image16") / mean("srec_cat-%s:image16" % peer)
@@ -44,8 +47,9 @@ for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "fl
                 counted(program, "empty", INSTRUCTIONS)) / listing_bytes
     heap = "%d and %d" % (counted(program, "empty", ALLOCATIONS),
                           counted(program, "image16", ALLOCATIONS))
-    print("%-9s %-22.2f %-22.2f %-14.2f %-6.2f %-13.2f %-5.1f %s" % (
-        program, big, small, empty, objcopy, srec_cat, per_byte, heap))
+    print("%-9s %-22.2f %-22.2f %-14.2f %-6.2f %-21.2f %-6.2f %-13.2f %-5.1f %s" % (
+        program, big, small, empty, big_in_step, small_in_step, objcopy, srec_cat, per_byte,
+        heap))
 print()
 print("Median wall times (ms), over %d runs each:" % len(next(iter(times.values()))))
 for name, runs in times.items():

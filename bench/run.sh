@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
-# bytes, writes of 128 bytes) and against objcopy and srec_cat, and counts the user-space
+# bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
+# programs make them) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.
 # Usage: bench/run.sh [ROUNDS] [portable]   (default 5; each round times every command 10
 # times, so that a slow spell of a shared machine falls on all of them alike; "portable"
@@ -35,6 +36,10 @@ add() { names+=("$1"); commands+=("$2"); }
 for name in empty image image16; do
   add "floor-hex:$name" "$work/floor $(size "$work/$name.hex") <$work/$name.lst >$work/out"
   add "floor-s19:$name" "$work/floor $(size "$work/$name.s19") <$work/$name.lst >$work/out"
+  add "instep-hex:$name" \
+    "$work/floor $(size "$work/$name.hex") $(size "$work/$name.lst") <$work/$name.lst >$work/out"
+  add "instep-s19:$name" \
+    "$work/floor $(size "$work/$name.s19") $(size "$work/$name.lst") <$work/$name.lst >$work/out"
   add "ihexconv:$name" "$ihex <$work/$name.lst >$work/out"
   add "srecconv:$name" "$srec <$work/$name.lst >$work/out"
 done
