@@ -14,8 +14,9 @@ namespace {
 constexpr unsigned CountedBytes = 3;
 
 // The line as its pieces would write it, put together in the output buffer.
-void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t address,
-                   std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> digits) {
+inline void WriteDataLine(OutputStream& output, std::uint8_t* line, std::uint16_t address,
+                          std::span<const std::uint8_t> bytes,
+                          std::span<const std::uint8_t> digits) {
   using namespace locations;
   const std::size_t size = bytes.size();
   const auto count = static_cast<unsigned>(size) + CountedBytes;
@@ -46,7 +47,13 @@ void SRecordWriter::WriteDataRecordFromDigits(std::uint16_t address,
                                               std::span<const std::uint8_t> bytes,
                                               std::span<const std::uint8_t> digits) {
   if (std::uint8_t* line = output_.LineSpace()) {
-    WriteDataLine(output_, line, address, bytes, digits);
+    // A whole record, the common line, with its length known here.
+    if (bytes.size() == MaxRecordBytes) {
+      WriteDataLine(output_, line, address, bytes.first(MaxRecordBytes),
+                    digits.first(2 * MaxRecordBytes));
+    } else {
+      WriteDataLine(output_, line, address, bytes, digits);
+    }
     return;
   }
   WriteDataRecord(address, bytes);
