@@ -134,6 +134,10 @@ class ListingReader {
   /// Reads the next block; false once the input has ended.
   bool ReadBlock(Location where);
 
+  /// After a read that did not end as Done: reads again while it was interrupted, and ends the
+  /// run if it failed. Out of line, so that a read that is done at once costs little.
+  [[gnu::noinline]] IoResult ReadAgain(IoResult result, Location where);
+
   /// For a line of at most CarryRoom bytes cut by the end of the block: reads the next block,
   /// as ReadListingLine would while taking that line, and puts the start of the line just
   /// before it, so that the buffer holds the line whole. Called with 1 to CarryRoom bytes
