@@ -3,10 +3,11 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
 # programs make them) and against objcopy and srec_cat, and counts the user-space
-# instructions per listing byte. Needs hyperfine, valgrind, srecord and binutils.
-# Usage: bench/run.sh [ROUNDS] [portable]   (default 5; each round times every command 10
-# times, so that a slow spell of a shared machine falls on all of them alike; "portable"
-# measures the programs built with HEXCONV_SIMD=OFF)
+# instructions per listing byte. Needs valgrind, srecord and binutils.
+# Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command is timed
+# 10 * ROUNDS times, one run at a time in turn with all the others (bench/timer.c), so that a
+# slow spell of a shared machine falls on all of them alike; "portable" measures the programs
+# built with HEXCONV_SIMD=OFF)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
@@ -20,6 +21,7 @@ cmake --preset release -B "$build" -DHEXCONV_SIMD=$simd >/dev/null
 cmake --build "$build" -j 4 >/dev/null
 # The floor is linked like the programs, so that both pay the same start-up.
 cc -O2 -static -o "$work/floor" bench/floor.c
+cc -O2 -o "$work/timer" bench/timer.c
 
 python3 bench/make_inputs.py "$work"
 ihex=$build/ihexconv
@@ -30,36 +32,38 @@ for name in empty image image16; do
 done
 size() { stat -c %s "$1"; }
 
-commands=()
-names=()
-add() { names+=("$1"); commands+=("$2"); }
+# Each command: a name, its standard input, its standard output, then the program and its
+# arguments, which the timer runs with no shell.
+args=()
+add() { args+=("$@" ";"); }
 for name in empty image image16; do
-  add "floor-hex:$name" "$work/floor $(size "$work/$name.hex") <$work/$name.lst >$work/out"
-  add "floor-s19:$name" "$work/floor $(size "$work/$name.s19") <$work/$name.lst >$work/out"
-  add "instep-hex:$name" \
-    "$work/floor $(size "$work/$name.hex") $(size "$work/$name.lst") <$work/$name.lst >$work/out"
-  add "instep-s19:$name" \
-    "$work/floor $(size "$work/$name.s19") $(size "$work/$name.lst") <$work/$name.lst >$work/out"
-  add "ihexconv:$name" "$ihex <$work/$name.lst >$work/out"
-  add "srecconv:$name" "$srec <$work/$name.lst >$work/out"
+  in=$work/$name.lst
+  add "floor-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")"
+  add "floor-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")"
+  add "instep-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")" "$(size "$in")"
+  add "instep-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")" "$(size "$in")"
+  add "ihexconv:$name" "$in" "$work/out" "$ihex"
+  add "srecconv:$name" "$in" "$work/out" "$srec"
 done
+# The peers in a group of their own: a large srec_cat run slows the command after it.
+floors_and_programs=("${args[@]}")
+args=()
+objcopy=$(command -v objcopy)
+srec_cat=$(command -v srec_cat)
 for name in image image16; do
-  add "objcopy-ihex:$name" "objcopy -I binary -O ihex $work/$name.bin $work/out"
-  add "objcopy-s19:$name" "objcopy -I binary -O srec $work/$name.bin $work/out"
-  add "srec_cat-ihex:$name" \
-    "srec_cat $work/$name.bin -binary -o $work/out -Intel -Output_Block_Size 32 -CRLF"
-  add "srec_cat-s19:$name" \
-    "srec_cat $work/$name.bin -binary -o $work/out -Motorola -Output_Block_Size 32 -CRLF"
+  bin=$work/$name.bin
+  add "objcopy-ihex:$name" /dev/null /dev/null "$objcopy" -I binary -O ihex "$bin" "$work/out"
+  add "objcopy-s19:$name" /dev/null /dev/null "$objcopy" -I binary -O srec "$bin" "$work/out"
+  add "srec_cat-ihex:$name" /dev/null /dev/null "$srec_cat" "$bin" -binary -o "$work/out" \
+    -Intel -Output_Block_Size 32 -CRLF
+  add "srec_cat-s19:$name" /dev/null /dev/null "$srec_cat" "$bin" -binary -o "$work/out" \
+    -Motorola -Output_Block_Size 32 -CRLF
 done
 
-args=()
-for i in "${!commands[@]}"; do args+=(--command-name "${names[$i]}" "${commands[$i]}"); done
 rm -f "$work"/times-*.json
-for round in $(seq "$rounds"); do
-  echo "timing: round $round of $rounds" >&2
-  hyperfine --warmup 2 --runs 10 --style none --export-json "$work/times-$round.json" \
-    "${args[@]}" >/dev/null 2>"$work/hyperfine.log"
-done
+echo "timing: $((10 * rounds)) rounds, each command once a round" >&2
+"$work/timer" $((10 * rounds)) 2 "$work/times-1.json" "${floors_and_programs[@]}"
+"$work/timer" $((10 * rounds)) 2 "$work/times-2.json" "${args[@]}"
 
 # Instructions and heap allocations: valgrind counts both exactly.
 for program in ihexconv srecconv; do
