@@ -93,11 +93,14 @@ inline unsigned UnitValue(const std::uint8_t* p) {
 #if HEXCONV_SSE2
 namespace sse2 {
 
-/// The two digits of each of the 8 units in `first` and `second`, side by side. A second byte
-/// of 0x80 or more saturates the pair to FF 7F, which are no digits either.
+inline __m128i LineEnds() { return _mm_set1_epi32(0x0A0D0000); }
+
+/// The two digits of each of the 8 units in `first` and `second`, side by side, where the unit
+/// ends with CR LF. Each unit is XORed with CR LF and packed to 16 bits with signed saturation,
+/// so a unit with another line end, or with a second byte of 0x80 or more, becomes FF 7F or
+/// 00 80, which are no digits: the digit test alone then tells the data lines.
 inline __m128i DigitPairs(__m128i first, __m128i second) {
-  const __m128i digitBytes = _mm_set1_epi32(0x0000FFFF);
-  return _mm_packs_epi32(_mm_and_si128(first, digitBytes), _mm_and_si128(second, digitBytes));
+  return _mm_packs_epi32(_mm_xor_si128(first, LineEnds()), _mm_xor_si128(second, LineEnds()));
 }
 
 /// 16 digits at once: which are none, the byte value of each pair, and the digits upper-cased.
@@ -133,28 +136,22 @@ inline void Store(std::uint8_t* p, __m128i value) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
 }
 
-inline __m128i LineEnds() { return _mm_set1_epi32(0x0A0D0000); }
-
 /// For the 16 units at `text` of which one at least is no data line: stores their values and
 /// digits as DecodeDataLines does and returns how many lead that are. Out of line, so that the
 /// loop that calls it keeps nothing for it.
 [[gnu::noinline]] inline std::size_t DecodeUpToOther(const std::uint8_t* text, std::uint8_t* bytes,
                                                      std::uint8_t* digits) {
-  // The units whose digits are digits and whose line end is CR LF, two bits each.
-  const auto fitting = [](__m128i first, __m128i second, const Digits& decoded) {
-    // 0xFFFF in the 16-bit lane of each unit whose line end is CR LF.
-    const __m128i ends = _mm_packs_epi32(_mm_srai_epi32(_mm_cmpeq_epi8(first, LineEnds()), 16),
-                                         _mm_srai_epi32(_mm_cmpeq_epi8(second, LineEnds()), 16));
-    const __m128i hex = _mm_cmpeq_epi8(decoded.notHex, _mm_setzero_si128());
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(hex, ends)));
-  };
   const Digits low = DecodeDigits(DigitPairs(Load(text), Load(text + 16)));
   const Digits high = DecodeDigits(DigitPairs(Load(text + 32), Load(text + 48)));
   Store(bytes, _mm_packus_epi16(low.values, high.values));
   Store(digits, low.upper);
   Store(digits + 16, high.upper);
-  const std::uint32_t mask = fitting(Load(text), Load(text + 16), low) |
-                             fitting(Load(text + 32), Load(text + 48), high) << 16U;
+  // Two bits for each unit, set where both its bytes are digits.
+  const auto fitting = [](const Digits& decoded) {
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(decoded.notHex, _mm_setzero_si128())));
+  };
+  const std::uint32_t mask = fitting(low) | fitting(high) << 16U;
   return static_cast<std::size_t>(std::countr_one(mask)) / 2;
 }
 
@@ -169,23 +166,15 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
                                    std::uint8_t* digits) {
   std::size_t done = 0;
 #if HEXCONV_SSE2
-  // Sixteen units at a time, with all of a step's tests folded into one: where every unit is a
-  // data line, the rule, the step's values and digits are stored as they are; the step that
+  // Sixteen units at a time, their line ends tested with their digits (DigitPairs), all in one
+  // compare: where every unit is a data line, the rule, the step's values and digits are stored as they are; the step that
   // holds one that is none goes to DecodeUpToOther, which finds it.
   using namespace sse2;
   while (done < units) {
     const std::uint8_t* in = text + 4 * done;
-    const __m128i a = Load(in);
-    const __m128i b = Load(in + 16);
-    const __m128i c = Load(in + 32);
-    const __m128i d = Load(in + 48);
-    const __m128i ends =
-        _mm_or_si128(_mm_or_si128(_mm_xor_si128(a, LineEnds()), _mm_xor_si128(b, LineEnds())),
-                     _mm_or_si128(_mm_xor_si128(c, LineEnds()), _mm_xor_si128(d, LineEnds())));
-    const Digits low = DecodeDigits(DigitPairs(a, b));
-    const Digits high = DecodeDigits(DigitPairs(c, d));
-    const __m128i wrong = _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(0x0000FFFF), ends),
-                                       _mm_or_si128(low.notHex, high.notHex));
+    const Digits low = DecodeDigits(DigitPairs(Load(in), Load(in + 16)));
+    const Digits high = DecodeDigits(DigitPairs(Load(in + 32), Load(in + 48)));
+    const __m128i wrong = _mm_or_si128(low.notHex, high.notHex);
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) != 0xFFFF) {
       done += DecodeUpToOther(in, bytes + done, digits + 2 * done);
       break;
