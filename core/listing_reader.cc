@@ -6,21 +6,6 @@
 
 namespace hexconv {
 
-bool ListingReader::ReadBlock(Location where) {
-  // Once a read has said end of file nothing reads again: on a terminal it would wait for
-  // another Ctrl-D.
-  if (ended_) return false;
-  if (system_.BreakRequested()) output_.Interrupt();
-  IoResult result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
-  if (result.status != IoStatus::Done) result = ReadAgain(result, where);
-  const std::size_t count = std::min(result.count, BlockSize);
-  next_ = CarryRoom;
-  size_ = CarryRoom + count;
-  block_[size_] = Cr;
-  ended_ = count == 0;
-  return !ended_;
-}
-
 IoResult ListingReader::ReadAgain(IoResult result, Location where) {
   while (result.status == IoStatus::Interrupted) {
     if (system_.BreakRequested()) output_.Interrupt();

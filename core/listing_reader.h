@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -131,8 +132,23 @@ class ListingReader {
     return block_[next_];
   }
 
-  /// Reads the next block; false once the input has ended.
-  bool ReadBlock(Location where);
+  /// Reads the next block; false once the input has ended. Inline, so that the read is made
+  /// from the loop that needs the block: a return from a call that made a system call is
+  /// costly, since the processor cannot foresee where it goes.
+  bool ReadBlock(Location where) {
+    // Once a read has said end of file nothing reads again: on a terminal it would wait for
+    // another Ctrl-D.
+    if (ended_) return false;
+    if (system_.BreakRequested()) output_.Interrupt();
+    IoResult result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
+    if (result.status != IoStatus::Done) result = ReadAgain(result, where);
+    const std::size_t count = std::min(result.count, BlockSize);
+    next_ = CarryRoom;
+    size_ = CarryRoom + count;
+    block_[size_] = Cr;
+    ended_ = count == 0;
+    return !ended_;
+  }
 
   /// After a read that did not end as Done: reads again while it was interrupted, and ends the
   /// run if it failed. Out of line, so that a read that is done at once costs little.
