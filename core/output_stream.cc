@@ -57,27 +57,28 @@ void OutputStream::Flush(Location where) {
   if (fill_ > 0) PassOn(where);
 }
 
-// Writes the buffer out. A device may take part of it at a time and gets the rest until it
-// takes nothing more; a file that takes less than it was given is full. What has been taken
-// leaves the buffer at once, so that a break or a failure never writes it a second time.
-void OutputStream::PassOn(Location where) {
-  while (fill_ > 0) {
+// A device may take part of the buffer at a time and gets the rest until it takes nothing
+// more; a file that takes less than it was given is full. What has been taken leaves the buffer
+// at once, so that a break or a failure never writes it a second time.
+void OutputStream::PassOnRest(IoResult result, Location where) {
+  for (;;) {
+    if (result.status != IoStatus::Interrupted) {
+      if (result.status != IoStatus::Done) {
+        fill_ = 0;  // What failed is not tried again.
+        Fail(ErrorNumber(result, !charDevice_), where);
+      }
+      if (result.count >= fill_) break;
+      if (!charDevice_) {
+        fill_ = 0;
+        if (system_.BreakRequested()) Interrupt();
+        Fail(DiskFull, where);
+      }
+      if (result.count == 0) break;  // This attempt is over; a device may just be busy.
+      std::memmove(buffer_.data(), buffer_.data() + result.count, fill_ - result.count);
+      fill_ -= result.count;
+    }
     if (system_.BreakRequested()) Interrupt();
-    const IoResult result = system_.Write(std::span(buffer_.data(), fill_));
-    if (result.status == IoStatus::Interrupted) continue;
-    if (result.status != IoStatus::Done) {
-      fill_ = 0;  // What failed is not tried again.
-      Fail(ErrorNumber(result, !charDevice_), where);
-    }
-    if (result.count >= fill_) break;
-    if (!charDevice_) {
-      fill_ = 0;
-      if (system_.BreakRequested()) Interrupt();
-      Fail(DiskFull, where);
-    }
-    if (result.count == 0) break;  // This attempt is over; a device may just be busy.
-    std::memmove(buffer_.data(), buffer_.data() + result.count, fill_ - result.count);
-    fill_ -= result.count;
+    result = system_.Write(std::span(buffer_.data(), fill_));
   }
   fill_ = 0;
 }

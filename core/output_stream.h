@@ -92,7 +92,21 @@ class OutputStream {
 
  private:
   void WriteThrough(std::string_view piece, Location where);
-  void PassOn(Location where);
+  /// Writes the buffer out. Inline for a write that takes it all at once, so that the write is
+  /// made from the code that filled the buffer: a return from a call that made a system call is
+  /// costly, since the processor cannot foresee where it goes.
+  void PassOn(Location where) {
+    if (fill_ == 0) return;
+    if (system_.BreakRequested()) Interrupt();
+    const IoResult result = system_.Write(std::span(buffer_.data(), fill_));
+    if (result.status == IoStatus::Done && result.count >= fill_) {
+      fill_ = 0;
+      return;
+    }
+    PassOnRest(result, where);
+  }
+  /// PassOn after a write that did not take the whole buffer, `result`.
+  [[gnu::noinline]] void PassOnRest(IoResult result, Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what
   /// the piece put past its end.
