@@ -13,10 +13,13 @@
 namespace hexconv {
 
 /// Gathers data bytes into records of at most MaxRecordBytes and hands each closed record,
-/// and at the end the end record, to its writer.
+/// and at the end the end record, to its writer. The writer's own type, a RecordWriter, is a
+/// parameter, so that a program's builder calls its writer directly, and the calls can be
+/// inlined into the loop that makes them.
+template <class Writer = RecordWriter>
 class RecordBuilder {
  public:
-  explicit RecordBuilder(RecordWriter& writer) : writer_(writer) {}
+  explicit RecordBuilder(Writer& writer) : writer_(writer) {}
 
   /// Back to the state of a new run: all addresses 0, no open bytes.
   void Reset() {
@@ -108,7 +111,7 @@ class RecordBuilder {
   std::uint16_t StartAddress() const { return startAddress_; }
 
  private:
-  RecordWriter& writer_;
+  Writer& writer_;
   std::uint16_t currentAddress_ = 0;
   std::uint16_t recordAddress_ = 0;
   std::int16_t recordCount_ = 0;

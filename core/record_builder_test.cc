@@ -32,7 +32,7 @@ struct RecordingWriter final : RecordWriter {
 };
 
 /// Runs a script of calls: "o0100" SetOrigin, "s1234" SetStart, "p11" PutByte, "f" Finish.
-void RunScript(const std::string& script, RecordBuilder& builder) {
+void RunScript(const std::string& script, RecordBuilder<RecordingWriter>& builder) {
   std::istringstream words(script);
   for (std::string word; words >> word;) {
     const auto value = static_cast<std::uint16_t>(std::stoul("0" + word.substr(1), nullptr, 16));

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <type_traits>
+
+#include "core/convert_listing.h"
+#include "core/listing_reader.h"
 #include "core/output_stream.h"
+#include "core/record_builder.h"
 #include "core/record_writer.h"
 #include "core/system.h"
 
@@ -9,6 +14,14 @@ namespace hexconv {
 
 /// The whole program: converts standard input through `writer`, writes everything out and
 /// exits with 0, or with the error number or 255 when the run is cut short.
-[[noreturn]] void RunFilter(System& system, OutputStream& output, RecordWriter& writer);
+template <class Writer>
+[[noreturn]] void RunFilter(System& system, OutputStream& output, Writer& writer) {
+  static_assert(std::is_base_of_v<RecordWriter, Writer>);
+  RecordBuilder builder(writer);
+  ListingReader reader(system, output);
+  ConvertListing(reader, builder);
+  output.Flush(locations::LastWriteOut);
+  system.Exit(0);
+}
 
 }  // namespace hexconv
