@@ -34,6 +34,10 @@ static double Now(void) {
 }
 
 static double RunOnce(const struct Command* command) {
+  // The output is emptied before the clock starts: freeing what the run before left in it
+  // would else fall on this run's time.
+  const int old = open(command->output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (old >= 0) close(old);
   const double start = Now();
   const pid_t child = fork();
   if (child < 0) {
