@@ -15,8 +15,12 @@ cmake --build --preset coverage
 find build-coverage -name '*.gcda' -delete  # counts from this run of the suite alone
 ctest --preset coverage >build-coverage/ctest.log || { cat build-coverage/ctest.log; exit 1; }
 tail -n 3 build-coverage/ctest.log
+# A run that ends from inside a call (a failure, a break) writes its counts with that call's
+# callers half-way, and gcov can then derive a negative count for a branch of theirs, which
+# gcovr cannot parse: such a line is skipped, with a word on stderr, instead of ending the report.
 filters=(build-coverage --root . --object-directory build-coverage --exclude '.*_test\.cc$'
-         --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/')
+         --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'platform/'
+         --gcov-ignore-parse-errors)
 # gcovr replaces its output file rather than writing into it, so the report it is not asked
 # for goes to a file of the build, never to /dev/null (which, run as root, it would replace).
 gcovr "${filters[@]}" --print-summary --output build-coverage/coverage-all.txt |
