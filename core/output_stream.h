@@ -93,8 +93,7 @@ class OutputStream {
  private:
   void WriteThrough(std::string_view piece, Location where);
   /// Writes the buffer out. Inline for a write that takes it all at once, so that the write is
-  /// made from the code that filled the buffer: a return from a call that made a system call is
-  /// costly, since the processor cannot foresee where it goes.
+  /// made from the code that filled the buffer, as ListingReader::ReadBlock's read is.
   void PassOn(Location where) {
     if (fill_ == 0) return;
     if (system_.BreakRequested()) Interrupt();
@@ -105,7 +104,7 @@ class OutputStream {
     }
     PassOnRest(result, where);
   }
-  /// PassOn after a write that did not take the whole buffer, `result`.
+  /// PassOn on from a write that was interrupted, failed or took part of the buffer, `result`.
   [[gnu::noinline]] void PassOnRest(IoResult result, Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what

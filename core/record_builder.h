@@ -14,8 +14,7 @@ namespace hexconv {
 
 /// Gathers data bytes into records of at most MaxRecordBytes and hands each closed record,
 /// and at the end the end record, to its writer. The writer's own type, a RecordWriter, is a
-/// parameter, so that a program's builder calls its writer directly, and the calls can be
-/// inlined into the loop that makes them.
+/// parameter, so that a program's builder calls its writer directly, not through the interface.
 template <class Writer = RecordWriter>
 class RecordBuilder {
  public:
