@@ -167,8 +167,8 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
   std::size_t done = 0;
 #if HEXCONV_SSE2
   // Sixteen units at a time, their line ends tested with their digits (DigitPairs), all in one
-  // compare: where every unit is a data line, the rule, the step's values and digits are stored as they are; the step that
-  // holds one that is none goes to DecodeUpToOther, which finds it.
+  // compare: where every unit is a data line, the rule, the step's values and digits are stored as
+  // they are; the step that holds one that is none goes to DecodeUpToOther, which finds it.
   using namespace sse2;
   while (done < units) {
     const std::uint8_t* in = text + 4 * done;
