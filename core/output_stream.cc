@@ -53,9 +53,7 @@ unsigned OutputStream::WriteHexBytes(std::span<const std::uint8_t> bytes, Locati
   return sum;
 }
 
-void OutputStream::Flush(Location where) {
-  if (fill_ > 0) PassOn(where);
-}
+void OutputStream::Flush(Location where) { PassOn(where); }
 
 // A device may take part of the buffer at a time and gets the rest until it takes nothing
 // more; a file that takes less than it was given is full. What has been taken leaves the buffer
