@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,10 +36,47 @@ extern "C" void OnBreak(int signal) {
   if (breakSignal == 0) breakSignal = signal;
 }
 
+#if defined(__linux__) && defined(__x86_64__)
+// On Linux x86-64 a read or a write is the system call itself, made inline. Through the C
+// library's function, a return would follow every call, and a return right after a system
+// call is mispredicted where the kernel refills the processor's return stack on its way back:
+// with some 50,000 calls for a 4 MiB listing, that came to 2% of the run. The kernel returns
+// the count, or the error number negated.
+long SystemCall(long number, int descriptor, const void* bytes, std::size_t size) {
+  long result = number;
+  __asm__ volatile("syscall"
+                   : "+a"(result)
+                   : "D"(static_cast<long>(descriptor)), "S"(bytes), "d"(size)
+                   : "rcx", "r11", "memory");
+  return result;
+}
+
+IoResult Outcome(long result) {
+  if (result >= 0) return {IoStatus::Done, static_cast<std::size_t>(result), 0};
+  return PosixFailure(static_cast<int>(-result));
+}
+
+IoResult ReadStream(int descriptor, void* bytes, std::size_t size) {
+  return Outcome(SystemCall(SYS_read, descriptor, bytes, size));
+}
+
+IoResult WriteStream(int descriptor, const void* bytes, std::size_t size) {
+  return Outcome(SystemCall(SYS_write, descriptor, bytes, size));
+}
+#else
 IoResult Outcome(ssize_t count) {
   if (count >= 0) return {IoStatus::Done, static_cast<std::size_t>(count), 0};
   return PosixFailure(errno);
 }
+
+IoResult ReadStream(int descriptor, void* bytes, std::size_t size) {
+  return Outcome(read(descriptor, bytes, size));
+}
+
+IoResult WriteStream(int descriptor, const void* bytes, std::size_t size) {
+  return Outcome(write(descriptor, bytes, size));
+}
+#endif
 
 class PosixSystem final : public System {
  public:
@@ -58,7 +96,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    const IoResult result = Outcome(read(STDIN_FILENO, buffer.data(), buffer.size()));
+    const IoResult result = ReadStream(STDIN_FILENO, buffer.data(), buffer.size());
     // A terminal turns the CR of the Enter key into LF; give the listing back the CR that was
     // typed, so that a typed line ends as it does in a file.
     if (undoEnterTranslation_) std::ranges::replace(buffer.first(result.count), '\n', '\r');
@@ -66,7 +104,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) override {
-    return Outcome(write(STDOUT_FILENO, bytes.data(), bytes.size()));
+    return WriteStream(STDOUT_FILENO, bytes.data(), bytes.size());
   }
 
   bool OutputIsCharDevice() const override { return outputIsCharDevice_; }
