@@ -84,10 +84,21 @@ class PosixSystem final : public System {
 
   void SetUp() {
     // A closed pipe and a file size limit become error numbers with a report, not a silent
-    // death by signal.
-    Ignore(SIGPIPE);
-    Ignore(SIGXFSZ);
+    // death by signal: blocked, their signals stay pending and the write fails with EPIPE or
+    // EFBIG. The break signals are blocked while their handlers go in: one that comes meanwhile
+    // waits for its handler, or, if it was ignored at the start, is dropped when that action
+    // goes back. Fewer calls than asking each signal's action first, and no gap between them.
+    sigset_t blocked{};
+    sigemptyset(&blocked);
+    for (const int signal : BreakSignals) sigaddset(&blocked, signal);
+    sigaddset(&blocked, SIGPIPE);
+    sigaddset(&blocked, SIGXFSZ);
+    sigset_t before{};
+    sigprocmask(SIG_BLOCK, &blocked, &before);
     for (const int signal : BreakSignals) InstallBreakHandler(signal);
+    sigaddset(&before, SIGPIPE);
+    sigaddset(&before, SIGXFSZ);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     struct stat status {};
     outputIsCharDevice_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
     struct termios terminal {};
@@ -122,25 +133,20 @@ class PosixSystem final : public System {
   }
 
  private:
-  static void Ignore(int signal) {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  }
-
   // Without SA_RESTART, so that a read blocked on a terminal or a pipe returns EINTR and the
   // break is seen. A signal that was ignored when the program started (SIGINT in the
-  // background, SIGHUP under nohup) stays ignored.
+  // background, SIGHUP under nohup) stays ignored: its action goes back at once, and a signal
+  // pending meanwhile is dropped with it.
   static void InstallBreakHandler(int signal) {
-    struct sigaction previous {};
-    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = OnBreak;
     sigemptyset(&action.sa_mask);
     for (const int other : BreakSignals) sigaddset(&action.sa_mask, other);
     action.sa_flags = 0;
-    sigaction(signal, &action, nullptr);
+    struct sigaction previous {};
+    if (sigaction(signal, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+      sigaction(signal, &previous, nullptr);
+    }
   }
 
   // Neither _exit nor a signal runs the exit handler that writes a coverage build's counts.
