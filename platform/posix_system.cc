@@ -36,12 +36,12 @@ extern "C" void OnBreak(int signal) {
   if (breakSignal == 0) breakSignal = signal;
 }
 
-#if defined(__linux__) && defined(__x86_64__)
-// On Linux x86-64 a read or a write is the system call itself, made inline. Through the C
-// library's function, a return would follow every call, and a return right after a system
-// call is mispredicted where the kernel refills the processor's return stack on its way back:
-// with some 50,000 calls for a 4 MiB listing, that came to 2% of the run. The kernel returns
-// the count, or the error number negated.
+#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+// On Linux x86-64 (the 64-bit ABI, not x32) a read or a write is the system call itself, made
+// inline. Through the C library's function, a return would follow every call, and a return
+// right after a system call is mispredicted where the kernel refills the processor's return
+// stack on its way back: with some 50,000 calls for a 4 MiB listing, that came to 2% of the
+// run. The kernel returns the count, or the error number negated.
 long SystemCall(long number, int descriptor, const void* bytes, std::size_t size) {
   long result = number;
   __asm__ volatile("syscall"
