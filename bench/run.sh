@@ -36,17 +36,23 @@ size() { stat -c %s "$1"; }
 # arguments, which the timer runs with no shell.
 args=()
 add() { args+=("$@" ";"); }
+rm -f "$work"/times-*.json
+echo "timing: $((10 * rounds)) rounds, each command once a round" >&2
+# Each listing's commands are timed as a group of their own: a run on the 4 MiB listing slows
+# the command after it, and within a group every command follows one of the same size.
 for name in empty image image16; do
   in=$work/$name.lst
+  args=()
   add "floor-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")"
   add "floor-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")"
   add "instep-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")" "$(size "$in")"
   add "instep-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")" "$(size "$in")"
   add "ihexconv:$name" "$in" "$work/out" "$ihex"
   add "srecconv:$name" "$in" "$work/out" "$srec"
+  "$work/timer" $((10 * rounds)) 2 "$work/times-$name.json" "${args[@]}"
 done
-# The peers in a group of their own: a large srec_cat run slows the command after it.
-floors_and_programs=("${args[@]}")
+# The peers in a group of their own, for the same reason: a large srec_cat run slows the
+# command after it.
 args=()
 objcopy=$(command -v objcopy)
 srec_cat=$(command -v srec_cat)
@@ -59,11 +65,7 @@ for name in image image16; do
   add "srec_cat-s19:$name" /dev/null /dev/null "$srec_cat" "$bin" -binary -o "$work/out" \
     -Motorola -Output_Block_Size 32 -CRLF
 done
-
-rm -f "$work"/times-*.json
-echo "timing: $((10 * rounds)) rounds, each command once a round" >&2
-"$work/timer" $((10 * rounds)) 2 "$work/times-1.json" "${floors_and_programs[@]}"
-"$work/timer" $((10 * rounds)) 2 "$work/times-2.json" "${args[@]}"
+"$work/timer" $((10 * rounds)) 2 "$work/times-peers.json" "${args[@]}"
 
 # Instructions and heap allocations: valgrind counts both exactly.
 for program in ihexconv srecconv; do
