@@ -36,7 +36,18 @@ extern "C" void OnBreak(int signal) {
   if (breakSignal == 0) breakSignal = signal;
 }
 
-#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__)
+// AddressSanitizer checks the buffers of the C library's read and write, not those of a system
+// call made inline; its builds take the C library's functions.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEXCONV_ADDRESS_SANITIZER 1  // NOLINT(cppcoreguidelines-macro-usage)
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEXCONV_ADDRESS_SANITIZER 1  // NOLINT(cppcoreguidelines-macro-usage)
+#endif
+#endif
+
+#if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__) && \
+    !defined(HEXCONV_ADDRESS_SANITIZER)
 // On Linux x86-64 (the 64-bit ABI, not x32) a read or a write is the system call itself, made
 // inline. Through the C library's function, a return would follow every call, and a return
 // right after a system call is mispredicted where the kernel refills the processor's return
@@ -156,7 +167,9 @@ class PosixSystem final : public System {
 #endif
   }
 
-  // With its default action back and nothing blocking it, the signal ends the process.
+  // With its default action back and nothing blocking it, the signal ends the process. Only
+  // this signal is unblocked: a SIGPIPE or SIGXFSZ left pending by a failed write must not be
+  // the one that ends it.
   static void EndBySignal(int signal) {
     (void)std::signal(signal, SIG_DFL);
     sigset_t only{};
