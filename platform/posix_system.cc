@@ -62,32 +62,30 @@ long SystemCall(long number, int descriptor, const void* bytes, std::size_t size
   return result;
 }
 
+long ReadCall(int descriptor, void* bytes, std::size_t size) {
+  return SystemCall(SYS_read, descriptor, bytes, size);
+}
+
+long WriteCall(int descriptor, const void* bytes, std::size_t size) {
+  return SystemCall(SYS_write, descriptor, bytes, size);
+}
+#else
+// The C library's calls, returning as the kernel does: the count, or the error number negated.
+long ReadCall(int descriptor, void* bytes, std::size_t size) {
+  const ssize_t count = read(descriptor, bytes, size);
+  return count >= 0 ? count : -errno;
+}
+
+long WriteCall(int descriptor, const void* bytes, std::size_t size) {
+  const ssize_t count = write(descriptor, bytes, size);
+  return count >= 0 ? count : -errno;
+}
+#endif
+
 IoResult Outcome(long result) {
   if (result >= 0) return {IoStatus::Done, static_cast<std::size_t>(result), 0};
   return PosixFailure(static_cast<int>(-result));
 }
-
-IoResult ReadStream(int descriptor, void* bytes, std::size_t size) {
-  return Outcome(SystemCall(SYS_read, descriptor, bytes, size));
-}
-
-IoResult WriteStream(int descriptor, const void* bytes, std::size_t size) {
-  return Outcome(SystemCall(SYS_write, descriptor, bytes, size));
-}
-#else
-IoResult Outcome(ssize_t count) {
-  if (count >= 0) return {IoStatus::Done, static_cast<std::size_t>(count), 0};
-  return PosixFailure(errno);
-}
-
-IoResult ReadStream(int descriptor, void* bytes, std::size_t size) {
-  return Outcome(read(descriptor, bytes, size));
-}
-
-IoResult WriteStream(int descriptor, const void* bytes, std::size_t size) {
-  return Outcome(write(descriptor, bytes, size));
-}
-#endif
 
 class PosixSystem final : public System {
  public:
@@ -118,7 +116,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    const IoResult result = ReadStream(STDIN_FILENO, buffer.data(), buffer.size());
+    const IoResult result = Outcome(ReadCall(STDIN_FILENO, buffer.data(), buffer.size()));
     // A terminal turns the CR of the Enter key into LF; give the listing back the CR that was
     // typed, so that a typed line ends as it does in a file.
     if (undoEnterTranslation_) std::ranges::replace(buffer.first(result.count), '\n', '\r');
@@ -126,7 +124,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) override {
-    return WriteStream(STDOUT_FILENO, bytes.data(), bytes.size());
+    return Outcome(WriteCall(STDOUT_FILENO, bytes.data(), bytes.size()));
   }
 
   bool OutputIsCharDevice() const override { return outputIsCharDevice_; }
