@@ -4,10 +4,11 @@
 # bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
 # programs make them) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte. Needs valgrind, srecord and binutils.
-# Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command is timed
-# 10 * ROUNDS times, one run at a time in turn with all the others (bench/timer.c), so that a
-# slow spell of a shared machine falls on all of them alike; "portable" measures the programs
-# built with HEXCONV_SIMD=OFF)
+# Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command on the 4 MiB
+# listing is timed 10 * ROUNDS times, on the 262 KB listing twice and on the empty one eight
+# times as often, since their runs are short and vary more; each one run at a time in turn
+# with all the others (bench/timer.c), so that a slow spell of a shared machine falls on all
+# of them alike; "portable" measures the programs built with HEXCONV_SIMD=OFF)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-5}
@@ -20,12 +21,21 @@ mkdir -p "$work"
 cmake --preset release -B "$build" -DHEXCONV_SIMD=$simd >/dev/null
 cmake --build "$build" -j 4 >/dev/null
 # The floor is linked like the programs, so that both pay the same start-up.
-cc -O2 -static -o "$work/floor" bench/floor.c
+cc -O2 -static -o "$work/floor.linked" bench/floor.c
 cc -O2 -o "$work/timer" bench/timer.c
+# Each command runs a fresh copy of its own, written in one go as an install writes it. The
+# kernel starts a program from a file that the linker wrote in pieces more slowly, by up to a
+# tenth of an empty run and by how much depends on the file. And a program that runs more
+# often than the others finds more of itself in the processor's caches: with one floor for
+# four commands, the programs came to 1.04 on the empty listing, with a floor each to 1.02.
+for floor in floor-hex floor-s19 instep-hex instep-s19; do
+  cp "$work/floor.linked" "$work/$floor"
+done
+cp "$build/ihexconv" "$build/srecconv" "$work/"
 
 python3 bench/make_inputs.py "$work"
-ihex=$build/ihexconv
-srec=$build/srecconv
+ihex=$work/ihexconv
+srec=$work/srecconv
 for name in empty image image16; do
   $ihex <"$work/$name.lst" >"$work/$name.hex"
   $srec <"$work/$name.lst" >"$work/$name.s19"
@@ -37,19 +47,22 @@ size() { stat -c %s "$1"; }
 args=()
 add() { args+=("$@" ";"); }
 rm -f "$work"/times-*.json
-echo "timing: $((10 * rounds)) rounds, each command once a round" >&2
+echo "timing: $((10 * rounds)) rounds on 4 MiB, more on the others, each command once a round" >&2
 # Each listing's commands are timed as a group of their own: a run on the 4 MiB listing slows
 # the command after it, and within a group every command follows one of the same size.
-for name in empty image image16; do
+for group in empty:8 image:2 image16:1; do
+  name=${group%:*}
   in=$work/$name.lst
   args=()
-  add "floor-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")"
-  add "floor-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")"
-  add "instep-hex:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.hex")" "$(size "$in")"
-  add "instep-s19:$name" "$in" "$work/out" "$work/floor" "$(size "$work/$name.s19")" "$(size "$in")"
+  add "floor-hex:$name" "$in" "$work/out" "$work/floor-hex" "$(size "$work/$name.hex")"
+  add "floor-s19:$name" "$in" "$work/out" "$work/floor-s19" "$(size "$work/$name.s19")"
+  add "instep-hex:$name" "$in" "$work/out" "$work/instep-hex" "$(size "$work/$name.hex")" \
+    "$(size "$in")"
+  add "instep-s19:$name" "$in" "$work/out" "$work/instep-s19" "$(size "$work/$name.s19")" \
+    "$(size "$in")"
   add "ihexconv:$name" "$in" "$work/out" "$ihex"
   add "srecconv:$name" "$in" "$work/out" "$srec"
-  "$work/timer" $((10 * rounds)) 2 "$work/times-$name.json" "${args[@]}"
+  "$work/timer" $((10 * rounds * ${group#*:})) 2 "$work/times-$name.json" "${args[@]}"
 done
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.
