@@ -80,12 +80,18 @@ for name in image image16; do
 done
 "$work/timer" $((10 * rounds)) 2 "$work/times-peers.json" "${args[@]}"
 
-# Instructions and heap allocations: valgrind counts both exactly.
+# Instructions and heap allocations: valgrind counts both exactly. It sees the allocations of
+# a dynamically linked program only, since a static one has its allocator linked in where
+# valgrind cannot replace it (and reports none at all); so they are counted on a build that
+# links the C library dynamically, as the Debian package does.
+shared=$build-shared
+cmake --preset release -B "$shared" -DHEXCONV_SIMD=$simd -DHEXCONV_STATIC=OFF >/dev/null
+cmake --build "$shared" -j 4 --target ihexconv srecconv >/dev/null
 for program in ihexconv srecconv; do
   for name in empty image16; do
     valgrind --tool=callgrind --callgrind-out-file=/dev/null \
       "$build/$program" <"$work/$name.lst" >"$work/out" 2>"$work/$program.$name.callgrind"
-    valgrind "$build/$program" <"$work/$name.lst" >"$work/out" \
+    valgrind "$shared/$program" <"$work/$name.lst" >"$work/out" \
       2>"$work/$program.$name.memcheck"
   done
 done
