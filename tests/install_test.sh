@@ -18,8 +18,9 @@ if [ "$found" != "$expected" ]; then
   printf 'FAIL: installed files differ\nexpected:\n%s\nfound:\n%s\n' "$expected" "$found"
   exit 1
 fi
-out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/srecconv")
-if [ "$out" != $'S10401003EBC\r\nS9030000FC\r' ]; then
+# The dot keeps the last line end, which $(...) would drop.
+out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/srecconv" && echo .)
+if [ "$out" != $'S10401003EBC\r\nS9030000FC\r\n.' ]; then
   echo "FAIL: the installed srecconv gives: $out"
   exit 1
 fi

@@ -15,8 +15,15 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { printf 'FAIL: %s\n' "$*"; status=1; }
 same() { [ "$2" == "$3" ] || fail "$1:"$'\n'"$2"$'\nnot\n'"$3"; }
-example_hex=$(cat examples/monitor.hex)
-example_s19=$(cat examples/monitor.s19)
+# A program's output is compared as a file, byte for byte: $(...) would drop the line end of
+# its last line.
+converts() {  # NAME PROGRAM... : the example listing gives the example's output, with status 0
+  local name=$1 expected=examples/monitor.hex
+  shift
+  [[ $name == srecconv* ]] && expected=examples/monitor.s19
+  "$@" <examples/monitor.lst >"$work/out" || fail "$name: exit status $?"
+  cmp "$work/out" "$expected" || fail "$name: not $expected"
+}
 
 deb=hexconv_${version}_$(dpkg --print-architecture).deb
 win64=hexconv-$version-win64.zip
@@ -42,8 +49,8 @@ check_deb() {
     fail "$1 Depends: '$(dpkg-deb -f "$deb" Depends)', not libc6 from dpkg-shlibdeps"
   [ -z "$maintainer" ] || same "$1 Maintainer" "$(dpkg-deb -f "$deb" Maintainer)" "$maintainer"
   dpkg-deb -x "$deb" "$root"
-  same "ihexconv from $1" "$("$root/usr/bin/ihexconv" <examples/monitor.lst)" "$example_hex"
-  same "srecconv from $1" "$("$root/usr/bin/srecconv" <examples/monitor.lst)" "$example_s19"
+  converts "ihexconv from $1" "$root/usr/bin/ihexconv"
+  converts "srecconv from $1" "$root/usr/bin/srecconv"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
@@ -81,10 +88,8 @@ srecconv.txt"
   export WINEDEBUG=-all WINEPREFIX=$work/wine-$machine
   "$wine" wineboot --init >/dev/null 2>&1
   "$(dirname "$wine")/wineserver" -w
-  same "ihexconv.exe from $1" "$("$wine" "$root/ihexconv.exe" <examples/monitor.lst)" \
-    "$example_hex"
-  same "srecconv.exe from $1" "$("$wine" "$root/srecconv.exe" <examples/monitor.lst)" \
-    "$example_s19"
+  converts "ihexconv.exe from $1" "$wine" "$root/ihexconv.exe"
+  converts "srecconv.exe from $1" "$wine" "$root/srecconv.exe"
   "$(dirname "$wine")/wineserver" -w
 }
 
