@@ -67,14 +67,13 @@ def main():
                    run_linux(program, listing))
 
         # Standard input that cannot be read: the report is the whole output, and its number
-        # is the exit status (Wine's error for the handle, where Linux has its errno).
+        # is the exit status: Wine's error for the handle, ERROR_INVALID_FUNCTION (1) for
+        # both, where Linux has its errno.
         directory = os.open("/", os.O_RDONLY)
         for what, stdin, close in (("closed", None, 0), ("a directory", directory, None)):
-            status, output = run_windows(program, stdin=stdin, close=close)
-            report = b"Runtime error %03d at 0001:0001.\r\n" % (status % 1000)
-            if status == 0 or output != report:
-                problems.append("%s, standard input %s: status %d, output %r" %
-                                (program, what, status, output))
+            expect("%s, standard input %s" % (program, what),
+                   run_windows(program, stdin=stdin, close=close),
+                   (1, b"Runtime error 001 at 0001:0001.\r\n"))
         os.close(directory)
 
         # To a file, to a full device (a character device, so its own error number) and to
