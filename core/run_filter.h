@@ -12,11 +12,17 @@
 
 namespace hexconv {
 
-/// The whole program: converts standard input through `writer`, writes everything out and
-/// exits with 0, or with the error number or 255 when the run is cut short.
+/// The whole program: converts standard input through a `Writer` into standard output,
+/// writes everything out and exits with 0, or with the error number or 255 when the run is
+/// cut short.
 template <class Writer>
-[[noreturn]] void RunFilter(System& system, OutputStream& output, Writer& writer) {
+[[noreturn]] void RunFilter(System& system) {
   static_assert(std::is_base_of_v<RecordWriter, Writer>);
+  // The stream lives here, not in the caller: before a call that does not return,
+  // AddressSanitizer lifts the guards around everything on the stack, and the caller's
+  // buffer would go unguarded for the whole run.
+  OutputStream output(system);
+  Writer writer(output);
   RecordBuilder builder(writer);
   ListingReader reader(system, output);
   ConvertListing(reader, builder);

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "core/output_stream.h"
 #include "core/run_filter.h"
 #include "core/system.h"
 #include "core/vector_ops.h"
@@ -104,10 +103,8 @@ class LoggingSystem final : public hexconv::System {
 template <class Writer>
 std::string Run(const Plan& plan) {
   LoggingSystem system(plan);
-  hexconv::OutputStream output(system);
-  Writer writer(output);
   try {
-    hexconv::RunFilter(system, output, writer);
+    hexconv::RunFilter<Writer>(system);
   } catch (const Stop&) {
   }
   return system.log;

@@ -288,10 +288,8 @@ template <class Writer>
 Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
             const Injection* injection = nullptr) {
   FuzzSystem system(input, cuts, charDevice, injection);
-  hexconv::OutputStream output(system);
-  Writer writer(output);
   try {
-    hexconv::RunFilter(system, output, writer);
+    hexconv::RunFilter<Writer>(system);
   } catch (const Stop&) {
   }
   return {std::move(system.output), std::move(system.log), system.status};

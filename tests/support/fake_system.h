@@ -127,10 +127,8 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
 /// Runs a whole program with `Writer` on `system` and returns its exit status.
 template <class Writer>
 int RunProgram(FakeSystem& system) {
-  OutputStream output(system);
-  Writer writer(output);
   try {
-    RunFilter(system, output, writer);
+    RunFilter<Writer>(system);
   } catch (const ExitCalled& exit) {
     return exit.status;
   }
