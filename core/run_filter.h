@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "core/address_sanitizer.h"
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
 #include "core/output_stream.h"
@@ -10,13 +11,22 @@
 #include "core/record_writer.h"
 #include "core/system.h"
 
+// The whole run is made inline in main: as a call of its own it ran 2% slower on a large
+// listing, with the same instructions laid out elsewhere. Not under AddressSanitizer, which
+// lifts the guards on the stack where the call was, as before any call that does not return.
+#ifdef HEXCONV_ADDRESS_SANITIZER
+#define HEXCONV_INLINE_RUN inline  // NOLINT(cppcoreguidelines-macro-usage)
+#else
+#define HEXCONV_INLINE_RUN [[gnu::always_inline]] inline  // NOLINT(cppcoreguidelines-macro-usage)
+#endif
+
 namespace hexconv {
 
 /// The whole program: converts standard input through a `Writer` into standard output,
 /// writes everything out and exits with 0, or with the error number or 255 when the run is
 /// cut short.
 template <class Writer>
-[[noreturn]] void RunFilter(System& system) {
+[[noreturn]] HEXCONV_INLINE_RUN void RunFilter(System& system) {
   static_assert(std::is_base_of_v<RecordWriter, Writer>);
   // The stream lives here, not in the caller: before a call that does not return,
   // AddressSanitizer lifts the guards around everything on the stack, and the caller's

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "core/address_sanitizer.h"
 #include "platform/posix_errors.h"
 #include "platform/standard_system.h"
 
@@ -38,14 +39,6 @@ extern "C" void OnBreak(int signal) {
 
 // AddressSanitizer checks the buffers of the C library's read and write, not those of a system
 // call made inline; its builds take the C library's functions.
-#if defined(__SANITIZE_ADDRESS__)
-#define HEXCONV_ADDRESS_SANITIZER 1  // NOLINT(cppcoreguidelines-macro-usage)
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEXCONV_ADDRESS_SANITIZER 1  // NOLINT(cppcoreguidelines-macro-usage)
-#endif
-#endif
-
 #if defined(__linux__) && defined(__x86_64__) && !defined(__ILP32__) && \
     !defined(HEXCONV_ADDRESS_SANITIZER)
 // On Linux x86-64 (the 64-bit ABI, not x32) a read or a write is the system call itself, made
