@@ -59,6 +59,23 @@ TEST(VectorOpsTest, DecodeTakesExactlyTheLeadingDataLines) {
   }
 }
 
+// A word is read with its first byte lowest on every processor. Read in a big-endian
+// processor's own order, no word would show its line ends where they are, and every block would
+// quietly go the byte-by-byte way: the same output, only slower, so only this test sees it.
+TEST(VectorOpsTest, AWordIsReadFirstByteLowestAndShowsItsTwoLineEnds) {
+  constexpr std::array<std::uint8_t, 8> Counting = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(vector_ops::word::Load(Counting.data()), 0x0807060504030201U);
+  for (std::size_t place = 0; place < 8; ++place) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      std::array<std::uint8_t, 8> text = {'3', 'e', 0x0D, 0x0A, 'F', '0', 0x0D, 0x0A};
+      text[place] = static_cast<std::uint8_t>(byte);
+      const bool lineEnds = place % 4 < 2 || byte == (place % 4 == 2 ? 0x0Du : 0x0Au);
+      ASSERT_EQ(vector_ops::word::BothEndLines(text.data()), lineEnds)
+          << "byte " << byte << " at place " << place;
+    }
+  }
+}
+
 TEST(VectorOpsTest, DecodeStopsAtTheUnitsGiven) {
   std::array<std::uint8_t, 4 * Units + vector_ops::ReadSlack> text{};
   for (std::size_t u = 0; u < text.size() / 4; ++u) {
