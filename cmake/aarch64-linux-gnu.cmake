@@ -8,5 +8,6 @@ set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-# Programs built here run on this machine under qemu-user (package qemu-user).
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+# Programs built here run on this machine under qemu-user (package qemu-user); the unit
+# tests, linked dynamically, find the C++ runtime where the cross compiler keeps it.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
