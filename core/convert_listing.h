@@ -30,6 +30,45 @@ std::size_t PutDataLines(Builder& builder, std::span<const std::uint8_t> units) 
   }
 }
 
+/// What a line of the listing is, decided by its first byte alone.
+enum class LineKind : std::uint8_t {
+  Empty,    ///< No byte at all.
+  Data,     ///< A hex digit first: one data byte, the low 8 bits of the line's value.
+  Origin,   ///< ":" and an address: the load address.
+  Start,    ///< "$" and an address: the start address that the end record carries.
+  Ignored,  ///< Anything else.
+};
+
+/// The kind of `line`. The kinds exclude each other, so the common one, the data line, is
+/// tested first.
+constexpr LineKind KindOfLine(std::span<const std::uint8_t> line) {
+  if (line.empty()) return LineKind::Empty;
+  const std::uint8_t first = line.front();
+  if (IsHexDigit(first)) return LineKind::Data;
+  if (first == ':') return LineKind::Origin;
+  if (first == '$') return LineKind::Start;
+  return LineKind::Ignored;
+}
+
+/// Hands a line of `kind` whose value (ListingReader::LineValue) is `value` to `builder`.
+template <class Builder>
+void PutListingLine(Builder& builder, LineKind kind, std::uint16_t value) {
+  switch (kind) {
+    case LineKind::Data:
+      builder.PutByte(value);
+      break;
+    case LineKind::Origin:
+      builder.SetOrigin(value);
+      break;
+    case LineKind::Start:
+      builder.SetStart(value);
+      break;
+    case LineKind::Empty:
+    case LineKind::Ignored:
+      break;
+  }
+}
+
 /// Reads the whole listing and hands its items to `builder` in the order of their lines: an
 /// origin line (":" and an address) to SetOrigin, a start line ("$" and an address) to
 /// SetStart, a data line (starting with a hex digit) to PutByte. Every other line is ignored.
@@ -55,17 +94,7 @@ void ConvertListing(ListingReader& reader, Builder& builder) {
         continue;
       }
     }
-    const auto line = reader.ReadListingLine();
-    if (line.empty()) continue;
-    // The kinds exclude each other, so the common one, the data line, is tested first.
-    const std::uint8_t first = line.front();
-    if (IsHexDigit(first)) {
-      builder.PutByte(reader.LineValue());
-    } else if (first == ':') {
-      builder.SetOrigin(reader.LineValue());
-    } else if (first == '$') {
-      builder.SetStart(reader.LineValue());
-    }
+    PutListingLine(builder, KindOfLine(reader.ReadListingLine()), reader.LineValue());
   }
   builder.Finish();
 }

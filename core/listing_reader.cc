@@ -51,6 +51,7 @@ void ListingReader::ReadLineByteByByte() {
     if (next == NoMoreInput || next == Sub) return;
     ++next_;
     if (next == Cr) break;
+    ++skippedBytes_;
   }
   if (PeekByte(where) == Lf) ++next_;
 }

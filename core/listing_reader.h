@@ -117,6 +117,10 @@ class ListingReader {
   /// start line this is also the value of the text after the first byte.
   std::uint16_t LineValue() const { return lineValue_; }
 
+  /// The bytes of all lines so far that were skipped past their first MaxLineLength, line ends
+  /// not counted: a line was cut when a read of it makes this grow.
+  std::uint64_t SkippedBytes() const { return skippedBytes_; }
+
  private:
   static constexpr int NoMoreInput = -1;
   static constexpr std::uint8_t Cr = 0x0D;
@@ -172,6 +176,7 @@ class ListingReader {
   bool ended_ = false;
   std::span<const std::uint8_t> lineText_;
   std::uint16_t lineValue_ = 0;
+  std::uint64_t skippedBytes_ = 0;
   // Room past a block for a CR after the last byte read, so that a scan for the end of a line
   // needs no test for the end of the buffer, and for the whole groups that the decoding of
   // DataLineUnits reads.

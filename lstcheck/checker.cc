@@ -1,0 +1,440 @@
+// SPDX-License-Identifier: MIT
+#include "lstcheck/checker.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/hex.h"
+#include "core/listing_reader.h"
+#include "core/output_stream.h"
+
+namespace hexconv::lstcheck {
+
+namespace {
+
+constexpr std::uint8_t Cr = 0x0D;
+constexpr std::uint8_t Lf = 0x0A;
+constexpr std::uint8_t Sub = 0x1A;
+
+/// A file as the listing reader's standard input. Reads go to the file in large blocks,
+/// which the reader takes in its own small ones, and every byte is tallied on the way: the
+/// lone LF bytes, which the reader keeps in its lines or skips, and what follows a SUB, which
+/// it never reads. A failed read is the end of the input to the reader, and is kept here.
+class ListingInput final : public System {
+ public:
+  explicit ListingInput(InputFile& file) : file_(file) {}
+
+  IoResult Read(std::span<std::uint8_t> buffer) override {
+    if (next_ == size_ && !Refill()) return {};
+    const std::size_t count = std::min(buffer.size(), size_ - next_);
+    std::memcpy(buffer.data(), block_.data() + next_, count);
+    next_ += count;
+    return {IoStatus::Done, count, 0};
+  }
+
+  // The reader writes nothing: only a failed read would, and none reaches it.
+  IoResult Write(std::span<const std::uint8_t> /*bytes*/) override {
+    return {IoStatus::Failed, 0, 0};
+  }
+  bool OutputIsCharDevice() const override { return false; }
+  bool BreakRequested() const override { return false; }
+
+  /// Reads, and tallies, the rest of the file, which the reader has left behind a SUB.
+  void Drain() {
+    next_ = size_;
+    while (Refill()) next_ = size_;
+  }
+
+  bool Failed() const { return failed_; }
+  int FailureCode() const { return failureCode_; }
+  std::uint64_t LoneLf() const { return loneLf_; }
+  std::uint64_t FirstLoneLfLine() const { return firstLoneLfLine_; }
+  /// The line in which the first SUB stands, 0 if there is none.
+  std::uint64_t SubLine() const { return subLine_; }
+  /// The bytes after the first SUB other than SUB, CR, LF, blank and tab.
+  std::uint64_t AfterEnd() const { return afterEnd_; }
+
+ protected:
+  void EndProcess(int /*status*/) override { std::abort(); }
+
+ private:
+  bool Refill() {
+    if (ended_) return false;
+    const IoResult result = file_.Read(block_);
+    if (result.status != IoStatus::Done || result.count == 0) {
+      failed_ = result.status != IoStatus::Done;
+      failureCode_ = result.code;
+      ended_ = true;
+      return false;
+    }
+    next_ = 0;
+    size_ = std::min(result.count, block_.size());
+    Tally(std::span(block_.data(), size_));
+    return true;
+  }
+
+  void Tally(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+      if (subLine_ != 0) {
+        if (byte != Sub && byte != Cr && byte != Lf && byte != ' ' && byte != '\t') ++afterEnd_;
+        continue;
+      }
+      if (byte == Lf && previous_ != Cr && loneLf_++ == 0) firstLoneLfLine_ = lineEnds_ + 1;
+      if (byte == Cr) ++lineEnds_;
+      if (byte == Sub) subLine_ = lineEnds_ + 1;
+      previous_ = byte;
+    }
+  }
+
+  InputFile& file_;
+  std::array<std::uint8_t, 1 << 16> block_{};
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+  int failureCode_ = 0;
+  // Every CR ends exactly one line, so the line of a byte is one more than the CRs before it.
+  std::uint64_t lineEnds_ = 0;
+  std::uint8_t previous_ = 0;
+  std::uint64_t loneLf_ = 0;
+  std::uint64_t firstLoneLfLine_ = 0;
+  std::uint64_t subLine_ = 0;
+  std::uint64_t afterEnd_ = 0;
+};
+
+std::string Word(std::uint16_t value) {
+  const auto digits = HexWord(value);
+  return {digits.data(), digits.size()};
+}
+
+std::string Byte(std::uint16_t value) {
+  const auto digits = HexByte(value);
+  return {digits.data(), digits.size()};
+}
+
+/// The line as a user would type it, in quotes: bytes that do not print as \xNN, a tab as
+/// \t, and a long line cut short.
+std::string Quote(std::span<const std::uint8_t> line) {
+  constexpr std::size_t Most = 40;
+  std::string text = "'";
+  for (const std::uint8_t byte : line.first(std::min(line.size(), Most))) {
+    if (byte == '\t') {
+      text += "\\t";
+    } else if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+      const auto digits = HexByte(byte);
+      text += "\\x";
+      text += static_cast<char>(digits[0]);
+      text += static_cast<char>(digits[1]);
+    } else {
+      text += static_cast<char>(byte);
+    }
+  }
+  if (line.size() > Most) text += "...";
+  return text + "'";
+}
+
+bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
+
+/// The line without the blanks and tabs at its end, which change nothing.
+std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const std::uint8_t> line) {
+  std::size_t size = line.size();
+  while (size > 0 && IsBlank(line[size - 1])) --size;
+  return line.first(size);
+}
+
+/// The number of leading hex digits of `text`.
+std::size_t LeadingDigits(std::span<const std::uint8_t> text) {
+  std::size_t count = 0;
+  while (count < text.size() && IsHexDigit(text[count])) ++count;
+  return count;
+}
+
+bool AllDigits(std::span<const std::uint8_t> text) { return LeadingDigits(text) == text.size(); }
+
+constexpr std::string_view RemarkFix = "put a remark on a line of its own that starts with ';'";
+
+/// What a data line of text other than one or two digits gives, and the fix.
+std::string DataText(std::span<const std::uint8_t> line, std::uint16_t value) {
+  const std::string quoted = Quote(line);
+  const std::string byte = Byte(value);
+  if (AllDigits(line)) {
+    return quoted + " gives the one byte " + byte +
+           ": a data line gives the value of its last two hex digits; write each byte on a "
+           "line of its own";
+  }
+  const std::size_t digits = LeadingDigits(line);
+  if (digits > 0 && digits < line.size() && IsBlank(line[digits])) {
+    // A value, then a remark.
+    const std::uint16_t meant = ParseHex(line.first(digits));
+    std::string text = quoted + " gives the byte " + byte;
+    if ((meant & 0xFFU) != (value & 0xFFU)) text += ", not " + Byte(meant);
+    return text + ": every hex digit on a data line counts, those of a remark too; " +
+           std::string(RemarkFix);
+  }
+  return quoted + " is a data line, since it starts with a hex digit, and gives the byte " + byte +
+         "; write a data byte as its hex digits alone, and start a remark with ';'";
+}
+
+/// What an origin or a start line of text other than one to four digits sets, and the fix.
+std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
+                        std::string_view what) {
+  const std::string quoted = Quote(line);
+  const std::string sets = quoted + " sets the " + std::string(what) + " to " + Word(value);
+  const auto text = WithoutTrailingBlanks(line.subspan(1));
+  if (text.empty()) {
+    return sets + ": the line holds no hex digit; write the address after the '" +
+           static_cast<char>(line[0]) + "', as in " + static_cast<char>(line[0]) + "0100";
+  }
+  if (AllDigits(text)) {
+    return sets + ": an address is the last four hex digits on its line; write four at most";
+  }
+  const std::size_t digits = LeadingDigits(text);
+  if (digits > 0 && digits < text.size() && IsBlank(text[digits])) {
+    std::string result = sets;
+    const std::uint16_t meant = ParseHex(text.first(digits));
+    if (meant != value) result += ", not " + Word(meant);
+    return result + ": every hex digit on the line counts, those of a remark too; " +
+           std::string(RemarkFix);
+  }
+  return sets +
+         ": every byte but the hex digits is passed over; write the address as its hex "
+         "digits alone, right after the '" +
+         static_cast<char>(line[0]) + "'";
+}
+
+/// What a line that the converters cut at its 255th byte gives.
+std::string LongLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
+                     std::uint64_t skipped) {
+  std::string text = "the line is " + std::to_string(line.size() + skipped) +
+                     " bytes long and only its first " +
+                     std::to_string(ListingReader::MaxLineLength) + " count: it ";
+  switch (kind) {
+    case LineKind::Data:
+      text += "gives the byte " + Byte(value);
+      break;
+    case LineKind::Origin:
+      text += "sets the origin to " + Word(value);
+      break;
+    default:
+      text += "sets the start address to " + Word(value);
+      break;
+  }
+  return text + "; keep a line to one value";
+}
+
+}  // namespace
+
+void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) written_.set((address + i) & 0xFFFFU);
+}
+
+void MemoryMap::Clear() {
+  written_.reset();
+  startAddress_ = 0;
+}
+
+std::string MemoryMap::Text() const {
+  std::string text;
+  for (std::size_t address = 0; address < written_.size();) {
+    if (!written_[address]) {
+      ++address;
+      continue;
+    }
+    const std::size_t first = address;
+    while (address < written_.size() && written_[address]) ++address;
+    text += Word(static_cast<std::uint16_t>(first)) + "-" +
+            Word(static_cast<std::uint16_t>(address - 1)) + "\t" + std::to_string(address - first) +
+            "\n";
+  }
+  return text + "start " + Word(startAddress_) + "\n";
+}
+
+ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
+  ListingInput input(file);
+  // The reader's output stream takes a failed read's report; none comes, since the input
+  // turns a failed read into the end of the file.
+  OutputStream unused(input);
+  ListingReader reader(input, unused);
+  Reset();
+  while (!reader.AtEndOfInput()) {
+    const std::uint64_t skippedBefore = reader.SkippedBytes();
+    const auto line = reader.ReadListingLine();
+    ++line_;
+    const LineKind kind = KindOfLine(line);
+    if (!notText_) CheckLine(line, kind, reader.LineValue(), reader.SkippedBytes() - skippedBefore);
+    PutListingLine(*this, kind, reader.LineValue());
+  }
+  Finish();
+  if (input.SubLine() != 0) input.Drain();
+  if (input.Failed()) return {false, input.FailureCode()};
+  EndOverlap();
+  if (!notText_)
+    CheckAfterEnd(input.LoneLf(), input.FirstLoneLfLine(), input.SubLine(), input.AfterEnd());
+  return {};
+}
+
+void ListingChecker::Reset() {
+  map_.Clear();
+  builder_.Reset();
+  line_ = 0;
+  gaveData_ = false;
+  notText_ = false;
+  writtenBy_.fill(0);
+  overlap_ = {};
+}
+
+void ListingChecker::PutByte(std::uint16_t value) {
+  const std::uint16_t address = builder_.CurrentAddress();
+  builder_.PutByte(value);
+  gaveData_ = true;
+  const std::uint64_t earlier = writtenBy_[address];
+  writtenBy_[address] = line_;
+  if (notText_) return;
+  if (earlier == 0 || overlap_.line == 0 ||
+      static_cast<std::uint16_t>(overlap_.first + overlap_.count) != address) {
+    EndOverlap();
+  }
+  if (earlier != 0) {
+    if (overlap_.line == 0) overlap_ = {line_, earlier, address, 0};
+    ++overlap_.count;
+  }
+  // The first byte that a record takes past FFFF, to 0000.
+  if (builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001) {
+    Emit(line_, "wrap",
+         "gives the byte " + Byte(value) + " at 0000, in the record that starts at " +
+             Word(builder_.RecordAddress()) +
+             ": the record runs past FFFF, and loaders differ on where such bytes land; keep "
+             "the data at FFFF and below");
+  }
+}
+
+void ListingChecker::Finish() { builder_.Finish(); }
+
+void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind,
+                               std::uint16_t value, std::uint64_t skipped) {
+  // A lone LF runs lines together: the one line-ends warning of the file tells of it.
+  if (std::ranges::find(line, Lf) != line.end()) return;
+  if (line_ == 1 && line.size() >= 2 &&
+      ((line[0] == 0xFF && line[1] == 0xFE) || (line[0] == 0xFE && line[1] == 0xFF))) {
+    notText_ = true;
+    Emit(line_, "encoding",
+         "the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
+         "converters, which read bytes, find no listing in it; save it as ASCII text");
+    return;
+  }
+  if (line_ == 1 && line.size() >= 3 && line[0] == 0xEF && line[1] == 0xBB && line[2] == 0xBF) {
+    Emit(line_, "encoding",
+         "the file starts with a UTF-8 byte order mark, which makes line 1 an ignored line; "
+         "save the file without one");
+    return;
+  }
+  if (kind != LineKind::Ignored || line[0] != ';') {
+    if (std::ranges::find(line, 0) != line.end()) {
+      notText_ = true;
+      Emit(line_, "encoding",
+           "the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text at "
+           "all), and the converters find no listing in it; save it as ASCII text");
+      return;
+    }
+  }
+  const auto text = WithoutTrailingBlanks(line);
+  switch (kind) {
+    case LineKind::Empty:
+      return;
+    case LineKind::Data:
+    case LineKind::Origin:
+    case LineKind::Start:
+      if (skipped > 0) {
+        Emit(line_, "long-line", LongLine(line, kind, value, skipped));
+        return;
+      }
+      break;
+    case LineKind::Ignored:
+      break;
+  }
+  switch (kind) {
+    case LineKind::Data:
+      if (text.size() > 2 || !AllDigits(text)) Emit(line_, "data-text", DataText(line, value));
+      return;
+    case LineKind::Origin:
+    case LineKind::Start:
+      if (text.size() < 2 || text.size() > 5 || !AllDigits(text.subspan(1))) {
+        Emit(line_, "address-text",
+             AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address"));
+      }
+      return;
+    case LineKind::Ignored: {
+      if (text.empty() || line[0] == ';') return;
+      const std::size_t indent =
+          static_cast<std::size_t>(std::ranges::find_if_not(text, IsBlank) - text.begin());
+      if (indent > 0) {
+        const LineKind meant = KindOfLine(text.subspan(indent));
+        if (meant == LineKind::Data || meant == LineKind::Origin || meant == LineKind::Start) {
+          Emit(line_, "ignored-value",
+               Quote(line) + " is ignored, since it starts with a " +
+                   (line[0] == '\t' ? "tab" : "blank") +
+                   " (the first byte alone decides what a line is): it gives nothing; start "
+                   "the line in its first column");
+        }
+        return;
+      }
+      Emit(line_, "ignored-text",
+           Quote(line) +
+               " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
+               "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
+      return;
+    }
+    case LineKind::Empty:
+      return;
+  }
+}
+
+void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t firstLoneLfLine,
+                                   std::uint64_t subLine, std::uint64_t afterEnd) {
+  if (loneLf > 0) {
+    Emit(firstLoneLfLine, "line-ends",
+         (loneLf == 1 ? std::string("a lone LF byte does not")
+                      : std::to_string(loneLf) + " lone LF bytes do not") +
+             " end a line, only CR LF or CR does, so the lines around " +
+             (loneLf == 1 ? "it" : "them") +
+             " run together and only 255 bytes of a line count (Unix line ends?); convert the "
+             "file to CR LF line ends, for instance with unix2dos");
+  }
+  if (afterEnd > 0) {
+    Emit(subLine, "after-end",
+         "a Ctrl-Z (SUB) ends the listing here, and the " + std::to_string(afterEnd) +
+             (afterEnd == 1 ? " byte" : " bytes") +
+             " of text after it are not read; remove the Ctrl-Z, or what follows it");
+  }
+  if (!gaveData_) {
+    Emit(1, "empty",
+         "the listing gives no data byte, so the converters write the end record alone; a "
+         "data line starts with a hex digit in its first column");
+  }
+}
+
+void ListingChecker::Emit(std::uint64_t line, std::string_view kind, std::string text) {
+  // A run of rewritten bytes is told of once it has ended, at its first line, which comes
+  // before any line that has a warning of its own since.
+  if (overlap_.line != 0 && overlap_.line <= line) EndOverlap();
+  sink_.Warn({line, kind, std::move(text)});
+}
+
+void ListingChecker::EndOverlap() {
+  if (overlap_.line == 0) return;
+  const Overlap run = overlap_;
+  overlap_ = {};
+  const auto last = static_cast<std::uint16_t>(run.first + run.count - 1);
+  const std::string where = run.count == 1 ? Word(run.first) : Word(run.first) + "-" + Word(last);
+  sink_.Warn(
+      {run.line, "overlap",
+       "writes " + where +
+           (run.count == 1 ? " again"
+                           : " again (" + std::to_string(run.count) + " bytes from this line on)") +
+           ", which line " + std::to_string(run.earlier) +
+           " wrote before: both records go out, and which one a loader keeps is its "
+           "own; give each address one byte"});
+}
+
+}  // namespace hexconv::lstcheck

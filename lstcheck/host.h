@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/system.h"
+
+namespace hexconv::lstcheck {
+
+/// A file that a listing is read from, or standard input.
+struct InputFile {
+  virtual ~InputFile() = default;
+  /// Reads up to `buffer.size()` bytes: Done with a count of 0 at the end of the file, or
+  /// Failed with the system's error code. A signal never shows: the read is made again.
+  virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;
+};
+
+/// The operating system as lstcheck needs it. Abstract so that tests can run the whole tool
+/// on scripted files and streams.
+struct Host {
+  virtual ~Host() = default;
+  /// The command-line arguments after the program's name, in UTF-8.
+  virtual std::vector<std::string> Arguments() = 0;
+  /// Opens the file `name` (UTF-8), or standard input for "-"; on failure returns nullptr and
+  /// puts the system's reason into `reason`.
+  virtual std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) = 0;
+  /// The system's text for the error code of a failed read.
+  virtual std::string Describe(int code) = 0;
+  /// Writes all of `text` to standard output; returns 0, or the system's error code when it
+  /// would not take it all.
+  virtual int WriteOutput(std::string_view text) = 0;
+  /// Writes all of `text` to standard error, as WriteOutput does.
+  virtual int WriteError(std::string_view text) = 0;
+};
+
+/// The process's own arguments, files and standard streams; `argv` is main's, which the
+/// Windows side passes over for the UTF-16 command line.
+Host& OpenStandardHost(int argc, char** argv);
+
+/// The whole program on `host`: checks the files that the arguments name and returns the exit
+/// status, 0 when no file got a warning, 1 when one did, 2 for a file that could not be read
+/// or a command line that is wrong.
+int RunLstcheck(Host& host);
+
+}  // namespace hexconv::lstcheck
