@@ -94,7 +94,8 @@ void ConvertListing(ListingReader& reader, Builder& builder) {
         continue;
       }
     }
-    PutListingLine(builder, KindOfLine(reader.ReadListingLine()), reader.LineValue());
+    const LineKind kind = KindOfLine(reader.ReadListingLine());
+    PutListingLine(builder, kind, reader.LineValue());
   }
   builder.Finish();
 }

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+// The Win32 side of lstcheck: the UTF-16 command line, files opened by their UTF-16 names,
+// standard input and the two output streams, with no C runtime stream anywhere.
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "lstcheck/host.h"
+#include "platform/utf16.h"
+#include "platform/win32_errors.h"
+
+namespace hexconv::lstcheck {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = Utf16FromUtf8(text);
+  return {wide.begin(), wide.end()};
+}
+
+std::string Narrow(const wchar_t* text) {
+  const std::wstring_view wide(text);
+  return Utf8FromUtf16(std::u16string(wide.begin(), wide.end()));
+}
+
+class Win32File final : public InputFile {
+ public:
+  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  Win32File(const Win32File&) = delete;
+  Win32File& operator=(const Win32File&) = delete;
+  ~Win32File() override {
+    if (owned_) CloseHandle(handle_);
+  }
+
+  IoResult Read(std::span<std::uint8_t> buffer) override {
+    DWORD count = 0;
+    if (ReadFile(handle_, buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr)) {
+      return {IoStatus::Done, count, 0};
+    }
+    const IoResult failure = Win32ReadFailure(GetLastError());
+    if (failure.status == IoStatus::Done) return failure;  // the end of a pipe
+    return {IoStatus::Failed, 0, static_cast<int>(GetLastError())};
+  }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+};
+
+int WriteAll(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  while (!text.empty()) {
+    DWORD count = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &count, nullptr)) {
+      return static_cast<int>(GetLastError());
+    }
+    if (count == 0) return static_cast<int>(win32::ErrorDiskFull);
+    text.remove_prefix(count);
+  }
+  return 0;
+}
+
+class Win32Host final : public Host {
+ public:
+  std::vector<std::string> Arguments() override {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) return arguments;
+    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(words[i]));
+    LocalFree(static_cast<HLOCAL>(words));
+    return arguments;
+  }
+
+  std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) override {
+    if (name == "-") return std::make_unique<Win32File>(GetStdHandle(STD_INPUT_HANDLE), false);
+    const std::wstring wide = Wide(name);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      reason = "Is a directory";
+      return nullptr;
+    }
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      reason = Describe(static_cast<int>(GetLastError()));
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(handle, true);
+  }
+
+  std::string Describe(int code) override {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason = length > 0 ? Narrow(text) : "";
+    if (text != nullptr) LocalFree(static_cast<HLOCAL>(text));
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+      reason.pop_back();
+    }
+    return reason.empty() ? "Windows error " + std::to_string(code) : reason;
+  }
+
+  int WriteOutput(std::string_view text) override { return WriteAll(STD_OUTPUT_HANDLE, text); }
+  int WriteError(std::string_view text) override { return WriteAll(STD_ERROR_HANDLE, text); }
+};
+
+}  // namespace
+
+Host& OpenStandardHost(int /*argc*/, char** /*argv*/) {
+  static Win32Host host;
+  return host;
+}
+
+}  // namespace hexconv::lstcheck

@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Runs lstcheck as a user would: a table of listings with the exact warnings and exit status
+that each gives (every kind of warning with a plain twin that gives none), the options, the
+exit statuses, standard input, several files and unreadable ones; and its --map against the
+addresses that ihexconv's records cover, on generated listings.
+
+The same tests run the Windows program under Wine, given the loader.
+
+Usage: lstcheck_test.py LSTCHECK IHEXCONV [WINE]
+"""
+
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from listings import make_listing  # noqa: E402
+
+REMARK_FIX = "put a remark on a line of its own that starts with ';'"
+EMPTY = ("1: warning: the listing gives no data byte, so the converters write the end record "
+         "alone; a data line starts with a hex digit in its first column [empty]")
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+# Each row: a name, the listing, and the warnings it gives, each without the "FILE:" before
+# it. A row that gives none is a plain listing: any warning for it is a false alarm.
+TABLE = [
+    ("plain", crlf(b":0100", b"3E", b"01", b"C9", b"$0100"), []),
+    ("plain in all its forms",
+     crlf(b"; a remark may hold anything: 3F ; byte, Entry point, :0100", b"", b":1", b"7",
+          b"3e", b":beef", b"ff", b"$F", b"$0", b";") + b"\x1a", []),
+    ("plain with lone CR line ends", b":0100\r3E\r$0100\r", []),
+    ("plain, the last line without its line end", b":0100\r\n3E", []),
+    ("plain, CP/M padding after the end", crlf(b":0100", b"3E") + b"\x1a" * 5, []),
+    ("Unix line ends", b":0100\n3E\n01\nC9\n$0100\n",
+     ["1: warning: 5 lone LF bytes do not end a line, only CR LF or CR does, so the lines "
+      "around them run together and only 255 bytes of a line count (Unix line ends?); "
+      "convert the file to CR LF line ends, for instance with unix2dos [line-ends]", EMPTY]),
+    ("one lone LF after a line end", crlf(b":0100", b"3E") + b"\n" + crlf(b"01"),
+     ["3: warning: a lone LF byte does not end a line, only CR LF or CR does, so the lines "
+      "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
+      "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
+    ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(b":0100", b"3E"),
+     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
+      "line; save the file without one [encoding]"]),
+    ("UTF-16, as PowerShell 5.1 writes it", crlf(b":0100", b"3E").decode().encode("utf-16"),
+     ["1: warning: the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
+      "converters, which read bytes, find no listing in it; save it as ASCII text "
+      "[encoding]"]),
+    ("UTF-16 without a byte order mark", crlf(b":0100", b"3E").decode().encode("utf-16-le"),
+     ["1: warning: the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text "
+      "at all), and the converters find no listing in it; save it as ASCII text [encoding]"]),
+    ("a remark after a byte", crlf(b":0100", b"3F ; byte"),
+     ["2: warning: '3F ; byte' gives the byte BE, not 3F: every hex digit on a data line "
+      "counts, those of a remark too; " + REMARK_FIX + " [data-text]"]),
+    ("the remark on a line of its own", crlf(b":0100", b"3F", b"; byte"), []),
+    ("a remark that starts with a hex letter", crlf(b":0100", b"Entry point", b"3E"),
+     ["2: warning: 'Entry point' is a data line, since it starts with a hex digit, and gives "
+      "the byte 0E; write a data byte as its hex digits alone, and start a remark with ';' "
+      "[data-text]"]),
+    ("the remark behind ';'", crlf(b":0100", b"; Entry point", b"3E"), []),
+    ("two bytes on one line", crlf(b"DEAD"),
+     ["1: warning: 'DEAD' gives the one byte AD: a data line gives the value of its last two "
+      "hex digits; write each byte on a line of its own [data-text]"]),
+    ("each byte on a line of its own", crlf(b"DE", b"AD"), []),
+    ("an indented byte", crlf(b":0100", b"  3E", b"01"),
+     ["2: warning: '  3E' is ignored, since it starts with a blank (the first byte alone "
+      "decides what a line is): it gives nothing; start the line in its first column "
+      "[ignored-value]"]),
+    ("an indented origin, with a tab", crlf(b"\t:0100", b"01"),
+     ["1: warning: '\\t:0100' is ignored, since it starts with a tab (the first byte alone "
+      "decides what a line is): it gives nothing; start the line in its first column "
+      "[ignored-value]"]),
+    ("the byte in the first column", crlf(b":0100", b"3E", b"01"), []),
+    ("a remark without ';'", crlf(b"Loop", b"3E"),
+     ["1: warning: 'Loop' is ignored and gives nothing, since it starts with none of a hex "
+      "digit, ':', '$' or ';'; start a remark with ';', as one that starts with A to F is "
+      "data [ignored-text]"]),
+    ("a remark after an origin", crlf(b":0100 ; reset", b"3E"),
+     ["1: warning: ':0100 ; reset' sets the origin to 00EE, not 0100: every hex digit on the "
+      "line counts, those of a remark too; " + REMARK_FIX + " [address-text]"]),
+    ("a start address of five digits", crlf(b"3E", b"$12345"),
+     ["2: warning: '$12345' sets the start address to 2345: an address is the last four hex "
+      "digits on its line; write four at most [address-text]"]),
+    ("an origin without digits", crlf(b":", b"3E"),
+     ["1: warning: ':' sets the origin to 0000: the line holds no hex digit; write the "
+      "address after the ':', as in :0100 [address-text]"]),
+    ("an origin in C's notation", crlf(b":0x100", b"3E"),
+     ["1: warning: ':0x100' sets the origin to 0100: every byte but the hex digits is passed "
+      "over; write the address as its hex digits alone, right after the ':' [address-text]"]),
+    ("a line of 300 bytes", crlf(b":0100", b"1" * 299 + b"2", b"3E"),
+     ["2: warning: the line is 300 bytes long and only its first 255 count: it gives the byte "
+      "11; keep a line to one value [long-line]"]),
+    ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
+    ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
+     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes of text after it are "
+      "not read; remove the Ctrl-Z, or what follows it [after-end]"]),
+    ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes of text after it are "
+      "not read; remove the Ctrl-Z, or what follows it [after-end]"]),
+    ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
+     ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and "
+      "which one a loader keeps is its own; give each address one byte [overlap]"]),
+    ("a run of lines written again, once", crlf(b":0100", b"01", b"02", b"03", b":0101", b"12",
+                                                 b"; remark", b"13", b"14"),
+     ["6: warning: writes 0101-0102 again (2 bytes from this line on), which line 3 wrote "
+      "before: both records go out, and which one a loader keeps is its own; give each "
+      "address one byte [overlap]"]),
+    ("each address once", crlf(b":0100", b"01", b":0101", b"02"), []),
+    ("a record past FFFF", crlf(b":FFFE", b"01", b"02", b"03"),
+     ["4: warning: gives the byte 03 at 0000, in the record that starts at FFFE: the record "
+      "runs past FFFF, and loaders differ on where such bytes land; keep the data at FFFF "
+      "and below [wrap]"]),
+    ("a record up to FFFF", crlf(b":FFFD", b"01", b"02", b"03"), []),
+    ("no data", crlf(b"; nothing yet", b"$0100"), [EMPTY]),
+    ("no input at all", b"", [EMPTY]),
+    ("line numbers count lone CRs and cut lines",
+     b":0100\r" + b"1" * 260 + b"\r\n" + b"01\r  02\r\n",
+     ["2: warning: the line is 260 bytes long and only its first 255 count: it gives the byte "
+      "11; keep a line to one value [long-line]",
+      "4: warning: '  02' is ignored, since it starts with a blank (the first byte alone "
+      "decides what a line is): it gives nothing; start the line in its first column "
+      "[ignored-value]"]),
+]
+
+
+class Runner:
+    def __init__(self, lstcheck, wine, work):
+        self.lstcheck, self.wine, self.work = lstcheck, wine, work
+        self.env = dict(os.environ)
+        if wine:
+            self.env.update(WINEDEBUG="-all",
+                            WINEPREFIX=os.path.join(os.path.dirname(lstcheck), "wineprefix"))
+
+    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE):
+        command = ([self.wine] if self.wine else []) + [self.lstcheck] + args
+        result = subprocess.run(command, input=data, stdin=stdin, stdout=stdout,
+                                stderr=subprocess.PIPE, cwd=self.work, env=self.env)
+        # A console program under Wine may end its lines with CR LF where Linux has LF alone;
+        # lstcheck itself writes LF.
+        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+
+    def file(self, name, data):
+        with open(os.path.join(self.work, name), "wb") as f:
+            f.write(data)
+        return name
+
+
+def check_table(runner, problems):
+    for number, (name, listing, warnings) in enumerate(TABLE):
+        path = runner.file("row%d.lst" % number, listing)
+        wanted = "".join("%s:%s\n" % (path, w) for w in warnings)
+        got = runner.run([path])
+        if got[0] != (1 if warnings else 0) or got[2] != wanted:
+            problems.append("%s: got status %d and\n%s\nwanted status %d and\n%s" %
+                            (name, got[0], got[2], 1 if warnings else 0, wanted))
+        # Standard input, in one piece: the same findings, named <stdin>.
+        stdin_wanted = wanted.replace(path + ":", "<stdin>:")
+        got = runner.run([], data=listing)
+        if got[2] != stdin_wanted:
+            problems.append("%s on standard input: got\n%s" % (name, got[2]))
+
+
+def check_command_line(runner, problems):
+    def expect(what, got, status, out=None, err=None):
+        if got[0] != status or (out is not None and got[1] != out) or \
+                (err is not None and got[2] != err):
+            problems.append("%s: got %r" % (what, got))
+
+    plain = runner.file("plain.lst", crlf(b":0100", b"3E", b"$0100"))
+    slip = runner.file("slip.lst", crlf(b":0100", b"3F ; byte"))
+    status, out, err = runner.run(["--help"])
+    if status != 0 or not out.startswith(b"Usage: lstcheck [OPTION]... [FILE]...") or err:
+        problems.append("--help: got %r" % ((status, out, err),))
+    status, out, err = runner.run(["--version"])
+    if status != 0 or not out.startswith(b"lstcheck (hexconv) ") or err:
+        problems.append("--version: got %r" % ((status, out, err),))
+    usage = ("lstcheck: unrecognized option '--nonsense'\n"
+             "Usage: lstcheck [OPTION]... [FILE]...\n"
+             "Try 'lstcheck --help' for more information.\n")
+    expect("an unknown option", runner.run(["--nonsense", plain]), 2, b"", usage)
+    expect("a plain file", runner.run([plain]), 0, b"", "")
+    warning = slip + ":2: warning: '3F ; byte'"
+    got = runner.run([plain, slip, plain])
+    expect("several files, one with a slip", got, 1, b"")
+    if not got[2].startswith(warning) or got[2].count("\n") != 1:
+        problems.append("several files: got %r" % got[2])
+    # "-" among the files is standard input; after "--" a name that starts with "-" is a file.
+    got = runner.run([plain, "-"], data=crlf(b"DEAD"))
+    expect("standard input among the files", got, 1, b"",
+           "<stdin>:1: warning: 'DEAD' gives the one byte AD: a data line gives the value of "
+           "its last two hex digits; write each byte on a line of its own [data-text]\n")
+    dashed = runner.file("-x.lst", crlf(b"3E"))
+    expect("a file named after --", runner.run(["--", dashed]), 0, b"", "")
+    # Unreadable files: a message each, the others still checked, status 2 over status 1.
+    os.makedirs(os.path.join(runner.work, "folder"), exist_ok=True)
+    got = runner.run(["missing.lst", slip, "folder", plain])
+    expect("unreadable files", got, 2, b"")
+    lines = got[2].splitlines()
+    if len(lines) != 3 or not lines[0].startswith("lstcheck: missing.lst: ") or \
+            not lines[1].startswith(warning) or not lines[2].startswith("lstcheck: folder: "):
+        problems.append("unreadable files: got %r" % got[2])
+    # A name that is not ASCII reaches the file system as the user typed it.
+    name = runner.file("d\u00e9j\u00e0 \u00fc.lst", crlf(b"DEAD"))
+    got = runner.run([name])
+    if got[0] != 1 or not got[2].startswith(name + ":1: warning: "):
+        problems.append("a file name that is not ASCII: got %r" % (got,))
+    # The map, and the map of several files, each under its name.
+    expect("--map", runner.run(["--map", plain]), 0, b"0100-0100\t1\nstart 0100\n", "")
+    expect("--map of two files", runner.run(["--map", plain, slip]), 1,
+           b"plain.lst:\n0100-0100\t1\nstart 0100\nslip.lst:\n0100-0100\t1\nstart 0000\n")
+    # A listing fed in pieces of one byte through a pipe.
+    listing = crlf(b":0100", b"3F ; byte", b"$0100")
+    reader, writer = os.pipe()
+    process = subprocess.Popen(([runner.wine] if runner.wine else []) + [runner.lstcheck],
+                               stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               cwd=runner.work, env=runner.env)
+    os.close(reader)
+    for byte in listing:
+        os.write(writer, bytes([byte]))
+    os.close(writer)
+    out, err = process.communicate()
+    if process.returncode != 1 or err.decode() != runner.run([], data=listing)[2]:
+        problems.append("one byte at a time through a pipe: got %r" % ((out, err),))
+
+
+def covered_by_records(hex_text):
+    """The addresses that Intel HEX data records cover, each taken modulo 65536."""
+    covered, start = set(), 0
+    for line in hex_text.decode().splitlines():
+        raw = bytes.fromhex(line[1:])
+        count, address, kind = raw[0], raw[1] << 8 | raw[2], raw[3]
+        if kind == 0:
+            covered.update((address + i) % 65536 for i in range(count))
+        elif kind == 1:
+            start = address
+    return covered, start
+
+
+def map_text(covered, start):
+    lines, address = [], 0
+    while address < 65536:
+        if address not in covered:
+            address += 1
+            continue
+        first = address
+        while address < 65536 and address in covered:
+            address += 1
+        lines.append("%04X-%04X\t%d\n" % (first, address - 1, address - first))
+    return "".join(lines) + "start %04X\n" % start
+
+
+def check_map(runner, ihexconv, problems, count):
+    rng = random.Random(19)
+    listings = [make_listing(rng) for _ in range(count)]
+    listings.append(crlf(b":FFFE", b"01", b"02", b"03", b":0100", b"01", b":0100", b"02"))
+    for number, listing in enumerate(listings):
+        records = subprocess.run([ihexconv], input=listing, capture_output=True).stdout
+        wanted = map_text(*covered_by_records(records)).encode()
+        path = runner.file("map%d.lst" % number, listing)
+        got = runner.run(["--map", path])[1].replace(b"\r\n", b"\n")
+        if got != wanted:
+            problems.append("--map of generated listing %d: got\n%s\nwanted\n%s" %
+                            (number, got.decode(), wanted.decode()))
+
+
+def main():
+    lstcheck, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    wine = sys.argv[3] if len(sys.argv) > 3 else None
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        runner = Runner(lstcheck, wine, work)
+        check_table(runner, problems)
+        check_command_line(runner, problems)
+        # Under Wine every start takes a while: fewer generated listings there.
+        check_map(runner, ihexconv, problems, 20 if wine else 200)
+    for p in problems:
+        print("FAIL:", p)
+    if problems:
+        return 1
+    print("lstcheck %s: %d listings in the table, the command line and the map: all as "
+          "expected" % (lstcheck, len(TABLE)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
