@@ -46,7 +46,7 @@ License: Expat
  ${terms}
 ")
 
-install(TARGETS ihexconv srecconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ihexconv srecconv lstcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${out}/doc/copyright ${out}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

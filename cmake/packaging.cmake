@@ -4,7 +4,7 @@
 # unpack it into a folder and run the programs from cmd.exe.
 
 # The pages carry the project's version in their footer.
-set(man_pages ihexconv srecconv)
+set(man_pages ihexconv srecconv lstcheck)
 foreach(page IN LISTS man_pages)
   configure_file(man/${page}.1 man/${page}.1 @ONLY)
 endforeach()

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The Windows .zip: both programs, a short guide, the license and the manual pages as text,
+# The Windows .zip: the programs, a short guide, the license and the manual pages as text,
 # all with CR LF line ends so that Notepad shows them, and no folder around them.
 math(EXPR HEXCONV_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 configure_file(packaging/README.txt README.lf.txt @ONLY)
@@ -20,7 +20,7 @@ foreach(page IN LISTS man_pages)
 endforeach()
 add_custom_target(windows_text ALL DEPENDS ${text_files})
 
-install(TARGETS ihexconv srecconv RUNTIME DESTINATION .)
+install(TARGETS ihexconv srecconv lstcheck RUNTIME DESTINATION .)
 install(FILES ${text_files} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# cmake --install puts both programs, both manual pages and the documents where a user (and
+# cmake --install puts the programs, their manual pages and the documents where a user (and
 # Debian) looks for them, and the installed programs work.
 set -u
 build=$1
@@ -8,10 +8,12 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
 expected="bin/ihexconv
+bin/lstcheck
 bin/srecconv
 share/doc/hexconv/changelog.gz
 share/doc/hexconv/copyright
 share/man/man1/ihexconv.1.gz
+share/man/man1/lstcheck.1.gz
 share/man/man1/srecconv.1.gz"
 found=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$found" != "$expected" ]; then
@@ -24,8 +26,13 @@ if [ "$out" != $'S10401003EBC\r\nS9030000FC\r\n.' ]; then
   echo "FAIL: the installed srecconv gives: $out"
   exit 1
 fi
+out=$(printf 'DEAD\r\n' | "$prefix/bin/lstcheck" 2>&1)
+if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"* ]]; then
+  echo "FAIL: the installed lstcheck gives: $out"
+  exit 1
+fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
-for page in ihexconv srecconv; do
+for page in ihexconv srecconv lstcheck; do
   gz=$prefix/share/man/man1/$page.1.gz
   if ! gzip -t "$gz" || [ "$(od -An -tu1 -j4 -N4 "$gz" | tr -s ' ')" != " 0 0 0 0" ]; then
     echo "FAIL: $page.1.gz is not compressed with gzip -n"
