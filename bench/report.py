@@ -51,6 +51,9 @@ for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "fl
         program, big, small, empty, big_in_step, small_in_step, objcopy, srec_cat, per_byte,
         heap))
 print()
+print("lstcheck on the 4 MiB listing / ihexconv: %.2f" %
+      (mean("lstcheck:image16") / mean("pair-ihexconv:image16")))
+print()
 print("Median wall times (ms), and over how many runs:")
 for name, runs in times.items():
     print("  %-22s %8.2f %5d" % (name, statistics.median(runs) * 1000, len(runs)))

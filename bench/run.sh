@@ -3,7 +3,8 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
 # programs make them) and against objcopy and srec_cat, and counts the user-space
-# instructions per listing byte. Needs valgrind, srecord and binutils.
+# instructions per listing byte; and lstcheck against ihexconv on the 4 MiB listing. Needs
+# valgrind, srecord and binutils.
 # Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command on the 4 MiB
 # listing is timed 10 * ROUNDS times, on the 262 KB listing twice and on the empty one eight
 # times as often, since their runs are short and vary more; each one run at a time in turn
@@ -31,7 +32,7 @@ cc -O2 -o "$work/timer" bench/timer.c
 for floor in floor-hex floor-s19 instep-hex instep-s19; do
   cp "$work/floor.linked" "$work/$floor"
 done
-cp "$build/ihexconv" "$build/srecconv" "$work/"
+cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$work/"
 
 python3 bench/make_inputs.py "$work"
 ihex=$work/ihexconv
@@ -64,6 +65,12 @@ for group in empty:8 image:2 image16:1; do
   add "srecconv:$name" "$in" "$work/out" "$srec"
   "$work/timer" $((10 * rounds * ${group#*:})) 2 "$work/times-$name.json" "${args[@]}"
 done
+# lstcheck checks the 4 MiB listing against ihexconv's run of it, in a pair of their own.
+args=()
+add "pair-ihexconv:image16" "$work/image16.lst" "$work/out" "$ihex"
+add "lstcheck:image16" "$work/image16.lst" "$work/out" "$work/lstcheck"
+"$work/timer" $((10 * rounds)) 2 "$work/times-lstcheck.json" "${args[@]}"
+
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.
 args=()

@@ -18,3 +18,8 @@ mkdir -p build-fuzz/corpus
 mkdir -p build-fuzz/both-paths-corpus
 "build-fuzz/both_paths_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ build-fuzz/both-paths-corpus fuzz/corpus
+# lstcheck: its findings and map, read in pieces, against the converters' own reading.
+"build-fuzz/lstcheck_fuzzer" -runs=0 fuzz/lstcheck_corpus
+mkdir -p build-fuzz/lstcheck-corpus
+"build-fuzz/lstcheck_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ build-fuzz/lstcheck-corpus fuzz/lstcheck_corpus

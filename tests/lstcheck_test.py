@@ -276,6 +276,8 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(lstcheck, wine, work)
+        if wine:
+            runner.run(["--version"])  # a new Wine prefix says so on standard error
         check_table(runner, problems)
         check_command_line(runner, problems)
         # Under Wine every start takes a while: fewer generated listings there.
