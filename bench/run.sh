@@ -65,10 +65,11 @@ for group in empty:8 image:2 image16:1; do
   add "srecconv:$name" "$in" "$work/out" "$srec"
   "$work/timer" $((10 * rounds * ${group#*:})) 2 "$work/times-$name.json" "${args[@]}"
 done
-# lstcheck checks the 4 MiB listing against ihexconv's run of it, in a pair of their own.
+# lstcheck checks the 4 MiB listing against ihexconv's run of it, in a pair of their own. The
+# listing fills memory 16 times over, so lstcheck warns of the overlap and ends with 1.
 args=()
 add "pair-ihexconv:image16" "$work/image16.lst" "$work/out" "$ihex"
-add "lstcheck:image16" "$work/image16.lst" "$work/out" "$work/lstcheck"
+add "lstcheck:image16" "$work/image16.lst" "$work/out" status=1 "$work/lstcheck"
 "$work/timer" $((10 * rounds)) 2 "$work/times-lstcheck.json" "${args[@]}"
 
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the

@@ -6,8 +6,9 @@
  * first) on standard output. The times go out as JSON in hyperfine's form, which
  * bench/report.py reads: {"results": [{"command": NAME, "times": [seconds, ...]}, ...]}.
  *
- * Usage: timer ROUNDS WARMUP JSON NAME INPUT OUTPUT PROGRAM [ARGUMENT...] [; NAME ...]
- * where ";" stands alone between commands. */
+ * Usage: timer ROUNDS WARMUP JSON NAME INPUT OUTPUT [status=N] PROGRAM [ARGUMENT...] [; NAME ...]
+ * where ";" stands alone between commands. A run must end with status 0, or with N where it
+ * is given: lstcheck ends with 1 on a listing that it warns of. Standard error goes nowhere. */
 #define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
 #include <stdio.h>
@@ -24,6 +25,7 @@ struct Command {
   const char* input;
   const char* output;
   char** argv;
+  int status;
   double* times;
 };
 
@@ -47,7 +49,10 @@ static double RunOnce(const struct Command* command) {
   if (child == 0) {
     const int in = open(command->input, O_RDONLY);
     const int out = open(command->output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
+    const int err = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+      _exit(126);
+    }
     execv(command->argv[0], command->argv);
     _exit(127);
   }
@@ -57,8 +62,8 @@ static double RunOnce(const struct Command* command) {
     exit(2);
   }
   const double took = Now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fprintf(stderr, "timer: %s did not end with status 0\n", command->name);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != command->status) {
+    fprintf(stderr, "timer: %s did not end with status %d\n", command->name, command->status);
     exit(2);
   }
   return took;
@@ -66,7 +71,7 @@ static double RunOnce(const struct Command* command) {
 
 int main(int argc, char** argv) {
   if (argc < 8) {
-    fprintf(stderr, "usage: timer ROUNDS WARMUP JSON NAME INPUT OUTPUT PROGRAM [ARG...] [; ...]\n");
+    fprintf(stderr, "usage: timer ROUNDS WARMUP JSON NAME INPUT OUTPUT [status=N] PROGRAM [ARG...] [; ...]\n");
     return 2;
   }
   const int rounds = atoi(argv[1]);
@@ -82,6 +87,11 @@ int main(int argc, char** argv) {
     command->name = argv[i];
     command->input = argv[i + 1];
     command->output = argv[i + 2];
+    command->status = 0;
+    if (strncmp(argv[i + 3], "status=", 7) == 0 && argc - i > 4) {
+      command->status = atoi(argv[i + 3] + 7);
+      ++i;
+    }
     command->argv = &argv[i + 3];
     command->times = calloc((size_t)rounds, sizeof(double));
     if (command->times == NULL) return 2;
