@@ -30,7 +30,8 @@ using hexconv::IoStatus;
 
 class PieceFile final : public hexconv::lstcheck::InputFile {
  public:
-  PieceFile(std::span<const std::uint8_t> bytes, std::size_t piece, std::optional<std::size_t> failAt)
+  PieceFile(std::span<const std::uint8_t> bytes, std::size_t piece,
+            std::optional<std::size_t> failAt)
       : bytes_(bytes), piece_(piece), failAt_(failAt) {}
   IoResult Read(std::span<std::uint8_t> buffer) override {
     const std::size_t end = failAt_ ? std::min(*failAt_, bytes_.size()) : bytes_.size();
@@ -76,8 +77,8 @@ struct Findings final : hexconv::lstcheck::WarningSink {
   std::string text;
   void Warn(const hexconv::lstcheck::Warning& warning) override {
     if (warning.line == 0 || warning.kind.empty() || warning.text.empty()) std::abort();
-    text += std::to_string(warning.line) + " " + std::string(warning.kind) + " " +
-            warning.text + "\n";
+    text +=
+        std::to_string(warning.line) + " " + std::string(warning.kind) + " " + warning.text + "\n";
   }
 };
 

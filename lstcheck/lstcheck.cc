@@ -48,10 +48,12 @@ class ErrorLines final : public WarningSink {
     if (pending_.size() >= 1 << 16) Flush();
   }
 
-  /// A line of lstcheck's own, after the findings so far.
-  void Say(std::string_view text) {
+  /// A line of lstcheck's own about `what`, after the findings so far.
+  void Say(std::string_view what, std::string_view reason) {
     pending_ += "lstcheck: ";
-    pending_ += text;
+    pending_ += what;
+    pending_ += ": ";
+    pending_ += reason;
     pending_ += "\n";
     Flush();
   }
@@ -110,14 +112,14 @@ int RunLstcheck(Host& host) {
     std::string reason;
     const std::unique_ptr<InputFile> input = host.Open(file, reason);
     if (!input) {
-      errors.Say(name + ": " + reason);
+      errors.Say(name, reason);
       status = 2;
       continue;
     }
     errors.StartFile(name);
     const ListingChecker::Outcome outcome = checker->Check(*input);
     if (!outcome.read) {
-      errors.Say(name + ": " + host.Describe(outcome.code));
+      errors.Say(name, host.Describe(outcome.code));
       status = 2;
       continue;
     }
@@ -126,7 +128,7 @@ int RunLstcheck(Host& host) {
     if (map) {
       const std::string text = (files.size() > 1 ? name + ":\n" : "") + checker->Map().Text();
       if (const int code = host.WriteOutput(text); code != 0) {
-        errors.Say("standard output: " + host.Describe(code));
+        errors.Say("standard output", host.Describe(code));
         return 2;
       }
     }

@@ -69,6 +69,7 @@ class PosixHost final : public Host {
     if (name == "-") return std::make_unique<PosixFile>(STDIN_FILENO, false);
     int descriptor = -1;
     do {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the system call itself
       descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {

@@ -9,8 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 windows=${2:-}
-sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'platform/*.cc' |
-          grep -v -E '_test\.cc$|win32_system\.cc$')
+sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'lstcheck/*.cc' 'platform/*.cc' |
+          grep -v -E '_test\.cc$|win32_[a-z]+\.cc$')
 tidy() {
   clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
   return "${PIPESTATUS[0]}"
@@ -23,12 +23,13 @@ if [ -n "$windows" ]; then
   # clang reads the Win32 side with mingw-w64's own headers, and passes over g++'s flags for
   # optimising across files, which it does not know.
   cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++ | head -1)
-  tidy -p "$windows" platform/win32_system.cc --extra-arg=--target=x86_64-w64-mingw32 \
+  tidy -p "$windows" platform/win32_system.cc platform/win32_host.cc --extra-arg=--target=x86_64-w64-mingw32 \
     --extra-arg=-isystem"$cxx" --extra-arg=-isystem"$cxx/x86_64-w64-mingw32" \
     --extra-arg=-Wno-ignored-optimization-argument
   cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
-    --error-exitcode=1 --inline-suppr --quiet -I . -D_WIN32 platform/win32_system.cc
-  count=$((count + 1))
+    --error-exitcode=1 --inline-suppr --quiet -I . -D_WIN32 platform/win32_system.cc \
+    platform/win32_host.cc
+  count=$((count + 2))
 fi
 clang-format --dry-run --Werror $(git ls-files '*.cc' '*.h')
 echo "clang-tidy and cppcheck: clean over $count files; clang-format: no change"
