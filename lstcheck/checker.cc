@@ -313,8 +313,6 @@ void ListingChecker::Finish() { builder_.Finish(); }
 
 void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind,
                                std::uint16_t value, std::uint64_t skipped) {
-  // A lone LF runs lines together: the one line-ends warning of the file tells of it.
-  if (std::ranges::find(line, Lf) != line.end()) return;
   if (line_ == 1 && line.size() >= 2 &&
       ((line[0] == 0xFF && line[1] == 0xFE) || (line[0] == 0xFE && line[1] == 0xFF))) {
     notText_ = true;
@@ -329,15 +327,15 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
          "save the file without one");
     return;
   }
-  if (kind != LineKind::Ignored || line[0] != ';') {
-    if (std::ranges::find(line, 0) != line.end()) {
-      notText_ = true;
-      Emit(line_, "encoding",
-           "the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text at "
-           "all), and the converters find no listing in it; save it as ASCII text");
-      return;
-    }
+  if ((kind != LineKind::Ignored || line[0] != ';') && std::ranges::find(line, 0) != line.end()) {
+    notText_ = true;
+    Emit(line_, "encoding",
+         "the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text at "
+         "all), and the converters find no listing in it; save it as ASCII text");
+    return;
   }
+  // A lone LF runs lines together: the one line-ends warning of the file tells of it.
+  if (std::ranges::find(line, Lf) != line.end()) return;
   const auto text = WithoutTrailingBlanks(line);
   switch (kind) {
     case LineKind::Empty:
@@ -369,8 +367,12 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
       const std::size_t indent =
           static_cast<std::size_t>(std::ranges::find_if_not(text, IsBlank) - text.begin());
       if (indent > 0) {
-        const LineKind meant = KindOfLine(text.subspan(indent));
-        if (meant == LineKind::Data || meant == LineKind::Origin || meant == LineKind::Start) {
+        // What follows the blanks would be a line that gives something: a value, an origin
+        // or a start address.
+        const auto rest = text.subspan(indent);
+        const std::size_t digits = LeadingDigits(rest);
+        if ((digits > 0 && (digits == rest.size() || IsBlank(rest[digits]))) || rest[0] == ':' ||
+            rest[0] == '$') {
           Emit(line_, "ignored-value",
                Quote(line) + " is ignored, since it starts with a " +
                    (line[0] == '\t' ? "tab" : "blank") +
@@ -425,16 +427,18 @@ void ListingChecker::EndOverlap() {
   if (overlap_.line == 0) return;
   const Overlap run = overlap_;
   overlap_ = {};
-  const auto last = static_cast<std::uint16_t>(run.first + run.count - 1);
-  const std::string where = run.count == 1 ? Word(run.first) : Word(run.first) + "-" + Word(last);
-  sink_.Warn(
-      {run.line, "overlap",
-       "writes " + where +
-           (run.count == 1 ? " again"
-                           : " again (" + std::to_string(run.count) + " bytes from this line on)") +
-           ", which line " + std::to_string(run.earlier) +
-           " wrote before: both records go out, and which one a loader keeps is its "
-           "own; give each address one byte"});
+  std::string text = "writes ";
+  if (run.count == 1) {
+    text += Word(run.first) + " again";
+  } else {
+    const auto last = static_cast<std::uint16_t>(run.first + run.count - 1);
+    text += run.count >= 0x10000 ? "every address" : Word(run.first) + "-" + Word(last);
+    text += " again (" + std::to_string(run.count) + " bytes from this line on)";
+  }
+  sink_.Warn({run.line, "overlap",
+              text + ", which line " + std::to_string(run.earlier) +
+                  " wrote before: both records go out, and which one a loader keeps is its "
+                  "own; give each address one byte"});
 }
 
 }  // namespace hexconv::lstcheck

@@ -95,7 +95,7 @@ class ListingChecker {
     std::uint64_t line = 0;  // its first line, 0 while there is none
     std::uint64_t earlier = 0;
     std::uint16_t first = 0;
-    std::uint32_t count = 0;
+    std::uint64_t count = 0;
   } overlap_;
 };
 

@@ -49,6 +49,12 @@ TABLE = [
     ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(b":0100", b"3E"),
      ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
       "line; save the file without one [encoding]"]),
+    ("a UTF-8 byte order mark and Unix line ends", b"\xef\xbb\xbf:0100\n3E\n",
+     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
+      "line; save the file without one [encoding]",
+      "1: warning: 2 lone LF bytes do not end a line, only CR LF or CR does, so the lines "
+      "around them run together and only 255 bytes of a line count (Unix line ends?); "
+      "convert the file to CR LF line ends, for instance with unix2dos [line-ends]", EMPTY]),
     ("UTF-16, as PowerShell 5.1 writes it", crlf(b":0100", b"3E").decode().encode("utf-16"),
      ["1: warning: the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
       "converters, which read bytes, find no listing in it; save it as ASCII text "
