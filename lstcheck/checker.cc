@@ -49,10 +49,9 @@ class ListingInput final : public System {
   bool Failed() const { return failed_; }
   int FailureCode() const { return failureCode_; }
   std::uint64_t LoneLf() const { return loneLf_; }
-  std::uint64_t FirstLoneLfLine() const { return firstLoneLfLine_; }
   /// The line in which the first SUB stands, 0 if there is none.
   std::uint64_t SubLine() const { return subLine_; }
-  /// The bytes after the first SUB other than SUB, CR, LF, blank and tab.
+  /// The bytes after the first SUB other than padding: SUB, NUL, CR, LF, blank and tab.
   std::uint64_t AfterEnd() const { return afterEnd_; }
 
  protected:
@@ -77,10 +76,12 @@ class ListingInput final : public System {
   void Tally(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
       if (subLine_ != 0) {
-        if (byte != Sub && byte != Cr && byte != Lf && byte != ' ' && byte != '\t') ++afterEnd_;
+        if (byte != Sub && byte != 0 && byte != Cr && byte != Lf && byte != ' ' && byte != '\t') {
+          ++afterEnd_;
+        }
         continue;
       }
-      if (byte == Lf && previous_ != Cr && loneLf_++ == 0) firstLoneLfLine_ = lineEnds_ + 1;
+      if (byte == Lf && previous_ != Cr) ++loneLf_;
       if (byte == Cr) ++lineEnds_;
       if (byte == Sub) subLine_ = lineEnds_ + 1;
       previous_ = byte;
@@ -94,11 +95,10 @@ class ListingInput final : public System {
   bool ended_ = false;
   bool failed_ = false;
   int failureCode_ = 0;
-  // Every CR ends exactly one line, so the line of a byte is one more than the CRs before it.
+  // Every CR ends exactly one line, so the line of the SUB is one more than the CRs before it.
   std::uint64_t lineEnds_ = 0;
   std::uint8_t previous_ = 0;
   std::uint64_t loneLf_ = 0;
-  std::uint64_t firstLoneLfLine_ = 0;
   std::uint64_t subLine_ = 0;
   std::uint64_t afterEnd_ = 0;
 };
@@ -168,7 +168,7 @@ std::string DataText(std::span<const std::uint8_t> line, std::uint16_t value) {
     // A value, then a remark.
     const std::uint16_t meant = ParseHex(line.first(digits));
     std::string text = quoted + " gives the byte " + byte;
-    if ((meant & 0xFFU) != (value & 0xFFU)) text += ", not " + Byte(meant);
+    if (digits <= 2 && (meant & 0xFFU) != (value & 0xFFU)) text += ", not " + Byte(meant);
     return text + ": every hex digit on a data line counts, those of a remark too; " +
            std::string(RemarkFix);
   }
@@ -268,9 +268,7 @@ ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   Finish();
   if (input.SubLine() != 0) input.Drain();
   if (input.Failed()) return {false, input.FailureCode()};
-  EndOverlap();
-  if (!notText_)
-    CheckAfterEnd(input.LoneLf(), input.FirstLoneLfLine(), input.SubLine(), input.AfterEnd());
+  if (!notText_) CheckAfterEnd(input.LoneLf(), input.SubLine(), input.AfterEnd());
   return {};
 }
 
@@ -280,45 +278,106 @@ void ListingChecker::Reset() {
   line_ = 0;
   gaveData_ = false;
   notText_ = false;
+  harmfulLfLine_ = 0;
+  lastDataAddress_ = 0;
+  originSinceData_ = false;
   writtenBy_.fill(0);
   overlap_ = {};
+}
+
+void ListingChecker::SetOrigin(std::uint16_t address) {
+  builder_.SetOrigin(address);
+  originSinceData_ = true;
 }
 
 void ListingChecker::PutByte(std::uint16_t value) {
   const std::uint16_t address = builder_.CurrentAddress();
   builder_.PutByte(value);
+  const bool ranOn = gaveData_ && !originSinceData_ && lastDataAddress_ == 0xFFFF;
   gaveData_ = true;
+  originSinceData_ = false;
+  lastDataAddress_ = address;
   const std::uint64_t earlier = writtenBy_[address];
   writtenBy_[address] = line_;
   if (notText_) return;
-  if (earlier == 0 || overlap_.line == 0 ||
-      static_cast<std::uint16_t>(overlap_.first + overlap_.count) != address) {
-    EndOverlap();
+  // One warning for a run of bytes written again, at its first line.
+  const bool goesOn = overlap_.count > 0 && earlier != 0 &&
+                      static_cast<std::uint16_t>(overlap_.first + overlap_.count) == address;
+  overlap_ = earlier == 0 ? Overlap{}
+             : goesOn     ? Overlap{overlap_.first, overlap_.count + 1}
+                          : Overlap{address, 1};
+  if (earlier != 0 && !goesOn) {
+    Emit(line_, "overlap",
+         "writes " + Word(address) + " again, which line " + std::to_string(earlier) +
+             " wrote before: both records go out, and which one a loader keeps is its own; "
+             "give each address one byte (one warning for the run of lines that write again "
+             "from here)");
   }
-  if (earlier != 0) {
-    if (overlap_.line == 0) overlap_ = {line_, earlier, address, 0};
-    ++overlap_.count;
-  }
-  // The first byte that a record takes past FFFF, to 0000.
-  if (builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001) {
+  // The first byte that goes to 0000 after FFFF, in the record that runs past it or in one of
+  // its own.
+  const bool recordRunsPast =
+      builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001;
+  if (recordRunsPast || ranOn) {
     Emit(line_, "wrap",
-         "gives the byte " + Byte(value) + " at 0000, in the record that starts at " +
-             Word(builder_.RecordAddress()) +
-             ": the record runs past FFFF, and loaders differ on where such bytes land; keep "
-             "the data at FFFF and below");
+         "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF" +
+             (recordRunsPast ? ", in the record that starts at " + Word(builder_.RecordAddress()) +
+                                   ", which loaders read in ways of their own"
+                             : "") +
+             "; keep the data at FFFF and below (an origin line :0000 right after FFFF starts "
+             "no record of its own: the address is 0000 already)");
   }
 }
 
 void ListingChecker::Finish() { builder_.Finish(); }
 
+namespace {
+
+/// True for a line that a UTF-16 text makes: every other byte NUL.
+bool LooksLikeUtf16(std::span<const std::uint8_t> line) {
+  if (line.size() < 2) return false;
+  bool odd = true;
+  bool even = true;
+  for (std::size_t i = 0; i < line.size(); ++i) (i % 2 == 0 ? even : odd) &= line[i] == 0;
+  return odd || even;
+}
+
+/// True for a line of lone LFs that still gives what it seems to: a remark or a blank whose
+/// pieces, each after an LF, would all be ignored lines too.
+bool HarmlessLf(std::span<const std::uint8_t> line, LineKind kind) {
+  if (kind != LineKind::Ignored) return false;
+  for (auto piece = std::ranges::find(line, Lf); piece != line.end();
+       piece = std::find(piece + 1, line.end(), Lf)) {
+    const auto rest = std::span(piece + 1, line.end());
+    const auto next = std::ranges::find(rest, Lf);
+    const LineKind pieceKind = KindOfLine(std::span(rest.begin(), next));
+    if (pieceKind != LineKind::Empty && pieceKind != LineKind::Ignored) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind,
                                std::uint16_t value, std::uint64_t skipped) {
+  // A lone LF runs lines together: the file's one line-ends warning tells of it, from the first
+  // line where that changes what the listing gives.
+  const bool lf = std::ranges::find(line, Lf) != line.end();
+  if (lf && harmfulLfLine_ == 0 && (skipped > 0 || !HarmlessLf(line, kind))) {
+    harmfulLfLine_ = line_;
+  }
   if (line_ == 1 && line.size() >= 2 &&
       ((line[0] == 0xFF && line[1] == 0xFE) || (line[0] == 0xFE && line[1] == 0xFF))) {
     notText_ = true;
     Emit(line_, "encoding",
          "the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
-         "converters, which read bytes, find no listing in it; save it as ASCII text");
+         "converters, which read bytes, take next to nothing from it; save it as ASCII text");
+    return;
+  }
+  if (LooksLikeUtf16(line)) {
+    notText_ = true;
+    Emit(line_, "encoding",
+         "the file looks like UTF-16 text (every other byte of the line is NUL), and the "
+         "converters, which read bytes, take next to nothing from it; save it as ASCII text");
     return;
   }
   if (line_ == 1 && line.size() >= 3 && line[0] == 0xEF && line[1] == 0xBB && line[2] == 0xBF) {
@@ -328,14 +387,13 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
     return;
   }
   if ((kind != LineKind::Ignored || line[0] != ';') && std::ranges::find(line, 0) != line.end()) {
-    notText_ = true;
     Emit(line_, "encoding",
-         "the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text at "
-         "all), and the converters find no listing in it; save it as ASCII text");
+         Quote(line) +
+             " holds a NUL byte, which is not text and counts as none of the line's "
+             "digits; remove it");
     return;
   }
-  // A lone LF runs lines together: the one line-ends warning of the file tells of it.
-  if (std::ranges::find(line, Lf) != line.end()) return;
+  if (lf) return;
   const auto text = WithoutTrailingBlanks(line);
   switch (kind) {
     case LineKind::Empty:
@@ -362,40 +420,47 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
              AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address"));
       }
       return;
-    case LineKind::Ignored: {
-      if (text.empty() || line[0] == ';') return;
-      const std::size_t indent =
-          static_cast<std::size_t>(std::ranges::find_if_not(text, IsBlank) - text.begin());
-      if (indent > 0) {
-        // What follows the blanks would be a line that gives something: a value, an origin
-        // or a start address.
-        const auto rest = text.subspan(indent);
-        const std::size_t digits = LeadingDigits(rest);
-        if ((digits > 0 && (digits == rest.size() || IsBlank(rest[digits]))) || rest[0] == ':' ||
-            rest[0] == '$') {
-          Emit(line_, "ignored-value",
-               Quote(line) + " is ignored, since it starts with a " +
-                   (line[0] == '\t' ? "tab" : "blank") +
-                   " (the first byte alone decides what a line is): it gives nothing; start "
-                   "the line in its first column");
-        }
-        return;
-      }
-      Emit(line_, "ignored-text",
-           Quote(line) +
-               " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
-               "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
+    case LineKind::Ignored:
+      CheckIgnoredLine(line, text);
       return;
-    }
     case LineKind::Empty:
       return;
   }
 }
 
-void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t firstLoneLfLine,
-                                   std::uint64_t subLine, std::uint64_t afterEnd) {
-  if (loneLf > 0) {
-    Emit(firstLoneLfLine, "line-ends",
+void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line,
+                                      std::span<const std::uint8_t> text) {
+  if (text.empty() || line[0] == ';') return;
+  const auto indent =
+      static_cast<std::size_t>(std::ranges::find_if_not(text, IsBlank) - text.begin());
+  if (indent == 0) {
+    Emit(line_, "ignored-text",
+         Quote(line) +
+             " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
+             "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
+    return;
+  }
+  // Blanks before what would be a line that gives something: a byte, alone or before a
+  // remark, an origin or a start address. An indented word is a remark.
+  const auto rest = text.subspan(indent);
+  const std::size_t digits = LeadingDigits(rest);
+  const auto after = rest.subspan(digits);
+  const auto remark = std::ranges::find_if_not(after, IsBlank);
+  const bool value = digits > 0 && digits <= 2 && (remark == after.end() || *remark == ';');
+  const bool address = (rest[0] == ':' || rest[0] == '$') && rest.size() > 1 && IsHexDigit(rest[1]);
+  if (value || address) {
+    Emit(line_, "ignored-value",
+         Quote(line) + " is ignored, since it starts with a " +
+             (line[0] == '\t' ? "tab" : "blank") +
+             " (the first byte alone decides what a line is): it gives nothing; start "
+             "the line in its first column");
+  }
+}
+
+void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t subLine,
+                                   std::uint64_t afterEnd) {
+  if (harmfulLfLine_ != 0) {
+    Emit(harmfulLfLine_, "line-ends",
          (loneLf == 1 ? std::string("a lone LF byte does not")
                       : std::to_string(loneLf) + " lone LF bytes do not") +
              " end a line, only CR LF or CR does, so the lines around " +
@@ -405,9 +470,10 @@ void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t firstLone
   }
   if (afterEnd > 0) {
     Emit(subLine, "after-end",
-         "a Ctrl-Z (SUB) ends the listing here, and the " + std::to_string(afterEnd) +
-             (afterEnd == 1 ? " byte" : " bytes") +
-             " of text after it are not read; remove the Ctrl-Z, or what follows it");
+         "a Ctrl-Z (SUB) ends the listing here, and the " +
+             (afterEnd == 1 ? std::string("byte after it is")
+                            : std::to_string(afterEnd) + " bytes after it are") +
+             " not read; remove the Ctrl-Z, or what follows it");
   }
   if (!gaveData_) {
     Emit(1, "empty",
@@ -417,28 +483,7 @@ void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t firstLone
 }
 
 void ListingChecker::Emit(std::uint64_t line, std::string_view kind, std::string text) {
-  // A run of rewritten bytes is told of once it has ended, at its first line, which comes
-  // before any line that has a warning of its own since.
-  if (overlap_.line != 0 && overlap_.line <= line) EndOverlap();
   sink_.Warn({line, kind, std::move(text)});
-}
-
-void ListingChecker::EndOverlap() {
-  if (overlap_.line == 0) return;
-  const Overlap run = overlap_;
-  overlap_ = {};
-  std::string text = "writes ";
-  if (run.count == 1) {
-    text += Word(run.first) + " again";
-  } else {
-    const auto last = static_cast<std::uint16_t>(run.first + run.count - 1);
-    text += run.count >= 0x10000 ? "every address" : Word(run.first) + "-" + Word(last);
-    text += " again (" + std::to_string(run.count) + " bytes from this line on)";
-  }
-  sink_.Warn({run.line, "overlap",
-              text + ", which line " + std::to_string(run.earlier) +
-                  " wrote before: both records go out, and which one a loader keeps is its "
-                  "own; give each address one byte"});
 }
 
 }  // namespace hexconv::lstcheck

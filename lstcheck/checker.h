@@ -23,7 +23,8 @@ struct Warning {
   std::string text;
 };
 
-/// Where the checker's findings go, in the order of their lines.
+/// Where the checker's findings go: those of single lines in the order of their lines, then
+/// those that need the whole file (line-ends, after-end, empty).
 struct WarningSink {
   virtual ~WarningSink() = default;
   virtual void Warn(const Warning& warning) = 0;
@@ -69,7 +70,7 @@ class ListingChecker {
   // What the record builder is handed while a listing is read; for the converters' line
   // rules, which call them.
   void Reset();
-  void SetOrigin(std::uint16_t address) { builder_.SetOrigin(address); }
+  void SetOrigin(std::uint16_t address);
   void SetStart(std::uint16_t address) { builder_.SetStart(address); }
   void PutByte(std::uint16_t value);
   void Finish();
@@ -77,23 +78,23 @@ class ListingChecker {
  private:
   void CheckLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
                  std::uint64_t skipped);
-  void CheckAfterEnd(std::uint64_t loneLf, std::uint64_t firstLoneLfLine, std::uint64_t subLine,
-                     std::uint64_t afterEnd);
+  void CheckIgnoredLine(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text);
+  void CheckAfterEnd(std::uint64_t loneLf, std::uint64_t subLine, std::uint64_t afterEnd);
   void Emit(std::uint64_t line, std::string_view kind, std::string text);
-  void EndOverlap();
 
   WarningSink& sink_;
   MemoryMap map_;
   RecordBuilder<MemoryMap> builder_;
   std::uint64_t line_ = 0;
   bool gaveData_ = false;
-  bool notText_ = false;  // the file is UTF-16 or binary: the rest of it is not looked at
+  bool notText_ = false;             // the file is UTF-16: the rest of it is not looked at
+  std::uint64_t harmfulLfLine_ = 0;  // the first line whose lone LFs change what it gives
+  std::uint16_t lastDataAddress_ = 0;
+  bool originSinceData_ = false;
   // The line that last wrote each address, 0 for none.
   std::array<std::uint64_t, 0x10000> writtenBy_{};
-  // The run of rewritten bytes not yet reported.
+  // The run of bytes written again that the last data byte belongs to; none while count is 0.
   struct Overlap {
-    std::uint64_t line = 0;  // its first line, 0 while there is none
-    std::uint64_t earlier = 0;
     std::uint16_t first = 0;
     std::uint64_t count = 0;
   } overlap_;

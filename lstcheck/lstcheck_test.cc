@@ -82,7 +82,7 @@ const std::string Slips =
     "\r\n"
     "DEAD\r\n"
     "Loop\r\n"
-    "\n; a lone LF first\r\n"
+    "\n3E ; behind a lone LF\r\n"
     ":FFFE\r\n01\r\n02\r\n03\r\n"
     ":0100\r\n01\r\n02\r\n"
     "$12345\r\n"

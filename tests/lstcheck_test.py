@@ -57,11 +57,17 @@ TABLE = [
       "convert the file to CR LF line ends, for instance with unix2dos [line-ends]", EMPTY]),
     ("UTF-16, as PowerShell 5.1 writes it", crlf(b":0100", b"3E").decode().encode("utf-16"),
      ["1: warning: the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
-      "converters, which read bytes, find no listing in it; save it as ASCII text "
+      "converters, which read bytes, take next to nothing from it; save it as ASCII text "
       "[encoding]"]),
     ("UTF-16 without a byte order mark", crlf(b":0100", b"3E").decode().encode("utf-16-le"),
-     ["1: warning: the line holds NUL bytes: the file is not ASCII text (UTF-16, or not text "
-      "at all), and the converters find no listing in it; save it as ASCII text [encoding]"]),
+     ["1: warning: the file looks like UTF-16 text (every other byte of the line is NUL), and "
+      "the converters, which read bytes, take next to nothing from it; save it as ASCII text "
+      "[encoding]"]),
+    ("a stray NUL byte, and the lines after it", crlf(b":0100", b"01\x00", b"3F ; byte"),
+     ["2: warning: '01\\x00' holds a NUL byte, which is not text and counts as none of the "
+      "line's digits; remove it [encoding]",
+      "3: warning: '3F ; byte' gives the byte BE, not 3F: every hex digit on a data line "
+      "counts, those of a remark too; " + REMARK_FIX + " [data-text]"]),
     ("a remark after a byte", crlf(b":0100", b"3F ; byte"),
      ["2: warning: '3F ; byte' gives the byte BE, not 3F: every hex digit on a data line "
       "counts, those of a remark too; " + REMARK_FIX + " [data-text]"]),
@@ -84,6 +90,17 @@ TABLE = [
       "decides what a line is): it gives nothing; start the line in its first column "
       "[ignored-value]"]),
     ("the byte in the first column", crlf(b":0100", b"3E", b"01"), []),
+    ("an indented byte before a remark", crlf(b"3E", b"  01;x"),
+     ["2: warning: '  01;x' is ignored, since it starts with a blank (the first byte alone "
+      "decides what a line is): it gives nothing; start the line in its first column "
+      "[ignored-value]"]),
+    ("indented remarks, even of hex letters", crlf(b"  ADD A,B", b"\tBE CAREFUL", b"  Entry", b"3E"), []),
+    ("a lone LF inside a remark", b"; a\n; b\nzz\r\n3E\r\n", []),
+    ("a lone LF after the last line end", crlf(b"3E") + b"\n", []),
+    ("a lone LF that hides a line", b";a\n3E\r\n01\r\n",
+     ["1: warning: a lone LF byte does not end a line, only CR LF or CR does, so the lines "
+      "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
+      "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
     ("a remark without ';'", crlf(b"Loop", b"3E"),
      ["1: warning: 'Loop' is ignored and gives nothing, since it starts with none of a hex "
       "digit, ':', '$' or ';'; start a remark with ';', as one that starts with A to F is "
@@ -105,24 +122,44 @@ TABLE = [
       "11; keep a line to one value [long-line]"]),
     ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
     ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
-     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes of text after it are "
-      "not read; remove the Ctrl-Z, or what follows it [after-end]"]),
+     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
+      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
-     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes of text after it are "
-      "not read; remove the Ctrl-Z, or what follows it [after-end]"]),
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes after it are not "
+      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
+    ("one byte after a Ctrl-Z", crlf(b"3E") + b"\x1aX",
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read; "
+      "remove the Ctrl-Z, or what follows it [after-end]"]),
+    ("plain, NUL padding after the end", crlf(b"3E") + b"\x1a" + b"\x00" * 123, []),
     ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
-     ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and "
-      "which one a loader keeps is its own; give each address one byte [overlap]"]),
+     ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
+      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "that write again from here) [overlap]"]),
     ("a run of lines written again, once", crlf(b":0100", b"01", b"02", b"03", b":0101", b"12",
                                                  b"; remark", b"13", b"14"),
-     ["6: warning: writes 0101-0102 again (2 bytes from this line on), which line 3 wrote "
-      "before: both records go out, and which one a loader keeps is its own; give each "
-      "address one byte [overlap]"]),
+     ["6: warning: writes 0101 again, which line 3 wrote before: both records go out, and which one a "
+      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "that write again from here) [overlap]"]),
+    ("a run written again, with a slip inside it",
+     crlf(b":0100", b"01", b"02", b"03", b":0100", b"01", b"Zzz", b"2", b"03"),
+     ["6: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
+      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "that write again from here) [overlap]",
+      "7: warning: 'Zzz' is ignored and gives nothing, since it starts with none of a hex "
+      "digit, ':', '$' or ';'; start a remark with ';', as one that starts with A to F is "
+      "data [ignored-text]"]),
     ("each address once", crlf(b":0100", b"01", b":0101", b"02"), []),
     ("a record past FFFF", crlf(b":FFFE", b"01", b"02", b"03"),
-     ["4: warning: gives the byte 03 at 0000, in the record that starts at FFFE: the record "
-      "runs past FFFF, and loaders differ on where such bytes land; keep the data at FFFF "
-      "and below [wrap]"]),
+     ["4: warning: gives the byte 03 at 0000, since the address ran past FFFF, in the record "
+      "that starts at FFFE, which loaders read in ways of their own; keep the data at FFFF and below (an origin line :0000 right after FFFF "
+      "starts no record of its own: the address is 0000 already) [wrap]"]),
+    ("an origin :0000 right after FFFF", crlf(b":FFFF", b"01", b":0000", b"02"),
+     ["4: warning: gives the byte 02 at 0000, since the address ran past FFFF, in the record "
+      "that starts at FFFF, which loaders read in ways of their own; keep the data at FFFF and below (an origin line :0000 right after FFFF "
+      "starts no record of its own: the address is 0000 already) [wrap]"]),
+    ("data on from FFFF, in a record of its own", crlf(b":FFE0", *[b"%02X" % i for i in range(33)]),
+     ["34: warning: gives the byte 20 at 0000, since the address ran past FFFF; keep the data at FFFF and below (an origin line :0000 right after FFFF "
+      "starts no record of its own: the address is 0000 already) [wrap]"]),
     ("a record up to FFFF", crlf(b":FFFD", b"01", b"02", b"03"), []),
     ("no data", crlf(b"; nothing yet", b"$0100"), [EMPTY]),
     ("no input at all", b"", [EMPTY]),
