@@ -14,6 +14,8 @@ cd "$(dirname "$0")/.."
 # As dpkg-buildpackage does: every file that the builds and the packers make gets the same
 # mode whatever the umask of the caller, the members of the .deb's ar archive among them.
 umask 022
+# A .zip holds local times: the stamps are the same wherever the release is made only in UTC.
+export TZ=UTC
 
 if [ -e .git ] && git rev-parse --git-dir >/dev/null 2>&1; then
   from_git=true
