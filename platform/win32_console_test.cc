@@ -20,8 +20,8 @@ TEST(Win32ConsoleTest, EachEventStopsTheRunAsItsPosixSignal) {
       {5, ConsoleEvent::Hangup},   // the user logs off
       {6, ConsoleEvent::Hangup},   // Windows shuts down
       {3, ConsoleEvent::NotOurs},  // no such event
-      {4, ConsoleEvent::NotOurs},
-      {7, ConsoleEvent::NotOurs},
+      {4, ConsoleEvent::NotOurs},  // nor this one
+      {7, ConsoleEvent::NotOurs},  // past the last
   };
   for (const Case& c : cases) EXPECT_EQ(ConsoleEventFor(c.event), c.action) << c.event;
 }

@@ -38,6 +38,11 @@ hardened() {  # NAME PROGRAM
   got=$(checksec --output=csv --file="$2" | cut -d, -f1-4)
   same "$1 (checksec)" "$got" "Full RELRO,Canary found,NX enabled,PIE enabled"
 }
+# A rendered page names only its own system's keys and commands (it says what is wrong).
+page_for() {  # TEXT SYSTEM NAME
+  local problems
+  problems=$(bash tests/page_text_check.sh "$@") || { echo "$problems"; status=1; }
+}
 # Directories and programs 0755, other files 0644, all owned by root.
 deb_modes() {  # DEB
   local wrong
@@ -88,8 +93,7 @@ check_deb() {
       "$news_date \"hexconv"
     # As man shows the page on a terminal.
     groff -man -t -Tascii -P-cbou "$work/page.1" >"$work/page.txt"
-    bash tests/page_text_check.sh "$work/page.txt" unix "$program.1 in $1" >/dev/null ||
-      fail "$(bash tests/page_text_check.sh "$work/page.txt" unix "$program.1 in $1")"
+    page_for "$work/page.txt" unix "$program.1 in $1"
   done
   converts "ihexconv from $1" "$root/usr/bin/ihexconv"
   converts "srecconv from $1" "$root/usr/bin/srecconv"
@@ -151,8 +155,7 @@ check_zip() {
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
   for file in $programs; do
-    bash tests/page_text_check.sh "$root/$file.txt" windows "$file.txt in $1" >/dev/null ||
-      fail "$(bash tests/page_text_check.sh "$root/$file.txt" windows "$file.txt in $1")"
+    page_for "$root/$file.txt" windows "$file.txt in $1"
     grep -q "hexconv $version  *$news_date" "$root/$file.txt" ||
       fail "$1: $file.txt does not end with version $version and date $news_date"
     same "$1: $file.exe machine" "$(pe_machine "$root/$file.exe")" "$machine"
