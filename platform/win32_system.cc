@@ -24,8 +24,9 @@ static_assert(win32::CtrlCEvent == CTRL_C_EVENT && win32::CtrlBreakEvent == CTRL
 // Windows runs the handler on a thread of its own.
 std::atomic<bool> breakRequested{false};
 std::atomic<bool> hungUp{false};
-// The thread that runs the conversion, whose waiting read a hangup cancels.
+// The thread that runs the conversion, and whether it is in a read, which a hangup cancels.
 HANDLE mainThread = nullptr;
+std::atomic<bool> reading{false};
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (ConsoleEventFor(event)) {
@@ -42,9 +43,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   // Windows ends the process as soon as this handler returns, so it never returns: the main
   // thread ends the process once the buffer is written out. A read waiting on the console
   // would hold it there; cancelled, it fails as aborted, which the run takes as interrupted.
-  // Cancelled again and again, since the read may start just after a cancel.
+  // A write is left alone, so that the buffer goes out whole. Cancelled again and again, since
+  // a read may start just after a cancel.
   for (;;) {
-    CancelSynchronousIo(mainThread);
+    if (reading) CancelSynchronousIo(mainThread);
     Sleep(50);
   }
 }
@@ -66,9 +68,10 @@ class Win32System final : public System {
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
     DWORD count = 0;
-    if (!ReadFile(input_, buffer.data(), Size(buffer.size()), &count, nullptr)) {
-      return Win32ReadFailure(GetLastError());
-    }
+    reading = true;
+    const BOOL done = ReadFile(input_, buffer.data(), Size(buffer.size()), &count, nullptr);
+    reading = false;
+    if (!done) return Win32ReadFailure(GetLastError());
     // A console read that Ctrl-C cut short may come back empty rather than aborted.
     if (count == 0 && breakRequested) return {IoStatus::Interrupted, 0, 0};
     return {IoStatus::Done, count, 0};
