@@ -1,21 +1,48 @@
 # SPDX-License-Identifier: MIT
 # NEWS.md in the format of a Debian changelog, which is what a native package's
 # changelog.gz must be. An entry starts at "## VERSION (YYYY-MM-DD)"; each item ("- ...", or
-# a paragraph) becomes a "*" line, and its other lines are indented below it.
+# a paragraph) becomes a "*" line, and its other lines are indented below it. The newest
+# entry is signed by the maintainer who builds the package; an entry released before keeps
+# the name that signed it, from the line "<!-- signed-by: Full Name <address> -->" below its
+# heading, which Markdown does not show.
 function(hexconv_debian_changelog news maintainer output)
   file(STRINGS ${news} lines)
   set(text "")
   set(entry "")
   set(trailer "")
   set(in_item FALSE)
+  set(signer "${maintainer}")
+  set(version "")
+  set(first_seen FALSE)
   foreach(line IN LISTS lines)
     string(REPLACE "`" "" line "${line}")
     if(line MATCHES "^## ([0-9.]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
+      if(NOT signer)
+        message(FATAL_ERROR "${news}: the entry for ${version} has no signed-by line")
+      endif()
+      string(REPLACE "@signer@" "${signer}" trailer "${trailer}")
       string(APPEND text "${entry}${trailer}")
-      hexconv_rfc2822_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
-      set(entry "hexconv (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
-      set(trailer "\n -- ${maintainer}  ${date}\n\n")
+      set(version ${CMAKE_MATCH_1})
+      # An entry is dated at noon, but the newest one at the time of the release's stamp
+      # when that falls on its day, so that it comes after an earlier release of that day.
+      set(time 12:00:00)
+      if(NOT first_seen AND DEFINED ENV{SOURCE_DATE_EPOCH})
+        string(TIMESTAMP stamp_day "%Y-%m-%d" UTC)
+        if(stamp_day STREQUAL "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+          string(TIMESTAMP time "%H:%M:%S" UTC)
+        endif()
+      endif()
+      hexconv_rfc2822_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${time} date)
+      set(entry "hexconv (${version}) unstable; urgency=medium\n\n")
+      set(trailer "\n -- @signer@  ${date}\n\n")
       set(in_item FALSE)
+      # Only the newest entry is signed by whoever builds.
+      if(first_seen)
+        set(signer "")
+      endif()
+      set(first_seen TRUE)
+    elseif(line MATCHES "^<!-- signed-by: (.+) -->$")
+      set(signer "${CMAKE_MATCH_1}")
     elseif(entry STREQUAL "" OR line STREQUAL "")
       set(in_item FALSE)
     elseif(line MATCHES "^- (.*)$")
@@ -29,14 +56,19 @@ function(hexconv_debian_changelog news maintainer output)
       set(in_item TRUE)
     endif()
   endforeach()
+  if(NOT signer)
+    message(FATAL_ERROR "${news}: the entry for ${version} has no signed-by line")
+  endif()
+  string(REPLACE "@signer@" "${signer}" trailer "${trailer}")
   string(APPEND text "${entry}${trailer}")
   string(STRIP "${text}" text)
   file(WRITE ${output}.new "${text}\n")
   configure_file(${output}.new ${output} COPYONLY)
 endfunction()
 
-# "Tue, 22 Dec 2026 12:00:00 +0000" for 2026-12-22; the weekday by Sakamoto's method.
-function(hexconv_rfc2822_date year month day result)
+# "Tue, 22 Dec 2026 12:00:00 +0000" for 2026-12-22 at 12:00:00; the weekday by Sakamoto's
+# method.
+function(hexconv_rfc2822_date year month day time result)
   math(EXPR m "${month} - 1")
   math(EXPR d "${day}")
   set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
@@ -50,5 +82,5 @@ function(hexconv_rfc2822_date year month day result)
   math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${d}) % 7")
   list(GET weekdays ${weekday} weekday_name)
   list(GET months ${m} month_name)
-  set(${result} "${weekday_name}, ${day} ${month_name} ${year} 12:00:00 +0000" PARENT_SCOPE)
+  set(${result} "${weekday_name}, ${day} ${month_name} ${year} ${time} +0000" PARENT_SCOPE)
 endfunction()

@@ -24,7 +24,13 @@ hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_mainta
 add_custom_command(OUTPUT ${out}/doc/changelog.gz
   COMMAND gzip -9nkf ${out}/doc/changelog
   DEPENDS ${out}/doc/changelog VERBATIM)
-add_custom_target(compressed_docs ALL DEPENDS ${compressed} ${out}/doc/changelog.gz)
+# The README, compressed as dh_compress does with a file of its size.
+configure_file(README.md doc/README.md COPYONLY)
+add_custom_command(OUTPUT ${out}/doc/README.md.gz
+  COMMAND gzip -9nkf ${out}/doc/README.md
+  DEPENDS ${out}/doc/README.md VERBATIM)
+add_custom_target(compressed_docs ALL
+  DEPENDS ${compressed} ${out}/doc/changelog.gz ${out}/doc/README.md.gz)
 
 # The copyright file says in Debian's format what LICENSE says.
 file(READ LICENSE license)
@@ -46,15 +52,20 @@ License: Expat
  ${terms}
 ")
 
-install(TARGETS ihexconv srecconv lstcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${HEXCONV_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${out}/doc/copyright ${out}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${out}/doc/copyright ${out}/doc/changelog.gz ${out}/doc/README.md.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES examples/monitor.lst examples/monitor.hex examples/monitor.s19
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The manual pages send users with LF-only files to unix2dos.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS dos2unix)
 # Debian shows the description as it stands, so its lines are wrapped here.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "ihexconv and srecconv are two small filters for people who build software\n"

@@ -3,10 +3,17 @@
 # the Debian package, laid out as Debian Policy wants it; on Windows a .zip for people who
 # unpack it into a folder and run the programs from cmd.exe.
 
-# The pages carry the project's version in their footer.
-set(man_pages ihexconv srecconv lstcheck)
+# Every program has its manual page, man/PROGRAM.1, in two versions made from it: one for
+# Unix (man/ in the build) and one for Windows (man-windows/), whose text goes into the .zip.
+# Their footers carry the version and the date of the release, the newest entry in NEWS.md.
+set(man_pages ${HEXCONV_PROGRAMS})
+file(STRINGS NEWS.md release_heading REGEX "^## [0-9.]+ \\([0-9-]+\\)$" LIMIT_COUNT 1)
+string(REGEX REPLACE ".*\\((.*)\\)$" "\\1" HEXCONV_DATE "${release_heading}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
+include(cmake/manual_page.cmake)
 foreach(page IN LISTS man_pages)
-  configure_file(man/${page}.1 man/${page}.1 @ONLY)
+  hexconv_manual_page(man/${page}.1 unix ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1)
+  hexconv_manual_page(man/${page}.1 windows ${CMAKE_CURRENT_BINARY_DIR}/man-windows/${page}.1)
 endforeach()
 
 set(CPACK_PACKAGE_NAME hexconv)

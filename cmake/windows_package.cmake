@@ -1,7 +1,30 @@
 # SPDX-License-Identifier: MIT
 # The Windows .zip: the programs, a short guide, the license and the manual pages as text,
-# all with CR LF line ends so that Notepad shows them, and no folder around them.
+# all with CR LF line ends so that Notepad shows them, and no folder around them. The programs
+# are stripped and carry a version resource.
 math(EXPR HEXCONV_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+
+# Each program's one-line description is the NAME line of its manual page.
+file(READ LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) [^\n]+" HEXCONV_RC_COPYRIGHT "${license}")
+enable_language(RC)
+set(HEXCONV_PROGRAM_LIST "")
+set(HEXCONV_PAGE_LIST "")
+foreach(program IN LISTS HEXCONV_PROGRAMS)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1 name_line
+       REGEX "^${program} \\\\- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^${program} \\\\- " "" description "${name_line}")
+  string(SUBSTRING "${description}" 0 1 first)
+  string(SUBSTRING "${description}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(HEXCONV_RC_DESCRIPTION "${first}${rest}")
+  set(HEXCONV_RC_PROGRAM ${program})
+  configure_file(packaging/version.rc.in ${program}.rc @ONLY)
+  target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
+  string(APPEND HEXCONV_PROGRAM_LIST "  ${program}.exe   ${description}\n")
+  list(APPEND HEXCONV_PAGE_LIST ${program}.txt)
+endforeach()
+list(JOIN HEXCONV_PAGE_LIST ", " HEXCONV_PAGE_LIST)
 configure_file(packaging/README.txt README.lf.txt @ONLY)
 
 set(text_files "")
@@ -16,13 +39,16 @@ set(out ${CMAKE_CURRENT_BINARY_DIR})
 hexconv_windows_text(${out}/README.txt ${out}/README.lf.txt text)
 hexconv_windows_text(${out}/LICENSE.txt ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE text)
 foreach(page IN LISTS man_pages)
-  hexconv_windows_text(${out}/${page}.txt ${out}/man/${page}.1 man)
+  hexconv_windows_text(${out}/${page}.txt ${out}/man-windows/${page}.1 man)
 endforeach()
 add_custom_target(windows_text ALL DEPENDS ${text_files})
 
-install(TARGETS ihexconv srecconv lstcheck RUNTIME DESTINATION .)
+install(TARGETS ${HEXCONV_PROGRAMS} RUNTIME DESTINATION .)
 install(FILES ${text_files} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_FILE_NAME hexconv-${PROJECT_VERSION}-win${HEXCONV_WINDOWS_BITS})
+# Stripped, ihexconv.exe takes a quarter of the room; no one debugs a download.
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/zip_order.cmake)

@@ -154,6 +154,16 @@ bool AllDigits(std::span<const std::uint8_t> text) { return LeadingDigits(text) 
 
 constexpr std::string_view RemarkFix = "put a remark on a line of its own that starts with ';'";
 
+// Each system's own way to give a file CR LF line ends.
+#ifdef _WIN32
+constexpr std::string_view LineEndsFix =
+    "convert the file to CR LF line ends, for instance in PowerShell: Get-Content old.lst | "
+    "Set-Content -Encoding ascii new.lst";
+#else
+constexpr std::string_view LineEndsFix =
+    "convert the file to CR LF line ends, for instance with unix2dos";
+#endif
+
 /// What a data line of text other than one or two digits gives, and the fix.
 std::string DataText(std::span<const std::uint8_t> line, std::uint16_t value) {
   const std::string quoted = Quote(line);
@@ -465,8 +475,8 @@ void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t subLine,
                       : std::to_string(loneLf) + " lone LF bytes do not") +
              " end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
-             " run together and only 255 bytes of a line count (Unix line ends?); convert the "
-             "file to CR LF line ends, for instance with unix2dos");
+             " run together and only 255 bytes of a line count (Unix line ends?); " +
+             std::string(LineEndsFix));
   }
   if (afterEnd > 0) {
     Emit(subLine, "after-end",

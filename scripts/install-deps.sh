@@ -5,14 +5,15 @@
 #   build:   the compiler and CMake, enough to build the programs;
 #   test:    also GoogleTest and the tools that the tests check the programs with;
 #   release: what scripts/release.sh and tests/release_check.sh need: both mingw-w64
-#            compilers, dpkg-shlibdeps, lintian, and the 64-bit and 32-bit Wine;
+#            compilers, dpkg-shlibdeps, lintian, checksec, wrestool (icoutils) to read the
+#            programs' version resource, and the 64-bit and 32-bit Wine;
 #   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy), cppcheck and gcovr.
 set -euo pipefail
 build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
       python3 python3-intelhex"
 release="$build groff-base dpkg-dev file git binutils g++-mingw-w64-x86-64 g++-mingw-w64-i686
-         lintian unzip valgrind wine64 wine32:i386"
+         lintian unzip valgrind wine64 wine32:i386 checksec icoutils python3"
 ci="$test $release clang libclang-rt-14-dev clang-tidy cppcheck"
 # ci, for other CPUs: cross compilers for aarch64 and s390x, and qemu-user to run what they build.
 ci="$ci g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"

@@ -2,11 +2,37 @@
 # SPDX-License-Identifier: MIT
 # Makes every download of a release in dist/: the Debian package, the 64-bit and the 32-bit
 # Windows .zip, the source tarball of the tracked files, and SHA256SUMS over them.
-# Usage: [HEXCONV_MAINTAINER="Full Name <address>"] release.sh
+# Usage: [HEXCONV_MAINTAINER="Full Name <address>"] [SOURCE_DATE_EPOCH=seconds] release.sh
 #   The package's Maintainer is HEXCONV_MAINTAINER when it is set, else git's user.name and
-#   user.email. Install what it needs first: bash scripts/install-deps.sh release
+#   user.email. Every time stamp in the downloads is SOURCE_DATE_EPOCH, by default the time of
+#   the last commit, so that two releases of one commit are the same bytes wherever and
+#   whenever they are made. From an unpacked source tarball, which has no git, the stamp is the
+#   date of the newest NEWS.md entry and dist/ gets every download but the tarball.
+#   Install what it needs first: bash scripts/install-deps.sh release
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# As dpkg-buildpackage does: every file that the builds and the packers make gets the same
+# mode whatever the umask of the caller, the members of the .deb's ar archive among them.
+umask 022
+# A .zip holds local times: the stamps are the same wherever the release is made only in UTC.
+export TZ=UTC
+
+if [ -e .git ] && git rev-parse --git-dir >/dev/null 2>&1; then
+  from_git=true
+else
+  from_git=false
+fi
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if $from_git; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  else
+    # The end of that day: later than any other release of the same day, whose changelog
+    # entry is dated at noon.
+    newest=$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' NEWS.md | head -n 1)
+    SOURCE_DATE_EPOCH=$(date -u -d "$newest 23:59:59" +%s)
+  fi
+fi
+export SOURCE_DATE_EPOCH
 
 maintainer=${HEXCONV_MAINTAINER:-}
 if [ -z "$maintainer" ] && name=$(git config user.name) && email=$(git config user.email); then
@@ -20,7 +46,10 @@ fi
 # Every build is configured afresh, so that nothing cached from an earlier one (a compiler, a
 # flag) goes into a release. A step's output is kept in a log and shown only when it fails.
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# The downloads are gathered in a folder of their own, which becomes dist/ only when all of
+# them are there: a failed run leaves no dist/ at all.
+rm -rf dist dist.new
+trap 'rm -f "$log"; rm -rf dist.new' EXIT
 quietly() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "release.sh: failed: $*" >&2; exit 1; }
 }
@@ -38,19 +67,22 @@ package deb -DHEXCONV_MAINTAINER="$maintainer"
 package windows
 package windows32
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build-deb/CPackConfig.cmake)
-
-rm -rf dist
-mkdir dist
+mkdir dist.new
 cp build-deb/packages/hexconv_"$version"_*.deb build-windows/packages/hexconv-"$version"-win64.zip \
-  build-windows32/packages/hexconv-"$version"-win32.zip dist/
-# The tarball holds the tracked files as they are in the work tree, like the other
-# downloads, which are built from it.
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-  echo "release.sh: warning: the work tree has changes that are not committed" >&2
+  build-windows32/packages/hexconv-"$version"-win32.zip dist.new/
+if $from_git; then
+  # The tarball holds the tracked files as they are in the work tree, like the other
+  # downloads, which are built from it.
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "release.sh: warning: the work tree has changes that are not committed" >&2
+  fi
+  tree=$(git stash create)
+  git archive --prefix="hexconv-$version/" -o "dist.new/hexconv-$version.tar.gz" "${tree:-HEAD}"
+else
+  echo "release.sh: no git here, so no source tarball: the tarball is made from a clone" >&2
 fi
-tree=$(git stash create)
-git archive --prefix="hexconv-$version/" -o "dist/hexconv-$version.tar.gz" "${tree:-HEAD}"
-(cd dist && sha256sum -- *.deb *.zip *.tar.gz >SHA256SUMS)
+(cd dist.new && sha256sum -- * >SHA256SUMS)
+mv dist.new dist
 
-echo "hexconv $version, Maintainer: $maintainer"
-(cd dist && ls -l -- *.deb *.zip *.tar.gz SHA256SUMS | awk '{printf "dist/%s  %s bytes\n", $9, $5}')
+echo "hexconv $version, Maintainer: $maintainer, time stamps $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC')"
+(cd dist && ls -l -- * | awk '{printf "dist/%s  %s bytes\n", $9, $5}')

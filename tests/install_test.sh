@@ -7,14 +7,14 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
-expected="bin/ihexconv
-bin/lstcheck
-bin/srecconv
-share/doc/hexconv/changelog.gz
-share/doc/hexconv/copyright
-share/man/man1/ihexconv.1.gz
-share/man/man1/lstcheck.1.gz
-share/man/man1/srecconv.1.gz"
+# Every program has its page, and the build made one page for each: man/PROGRAM.1.
+programs=$(cd "$build/man" && ls -- *.1 | sed 's/\.1$//')
+expected=$( (for program in $programs; do
+  echo "bin/$program"
+  echo "share/man/man1/$program.1.gz"
+done
+printf '%s\n' share/doc/hexconv/changelog.gz share/doc/hexconv/copyright \
+  share/doc/hexconv/README.md.gz share/doc/hexconv/examples/monitor.{hex,lst,s19}) | sort)
 found=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 if [ "$found" != "$expected" ]; then
   printf 'FAIL: installed files differ\nexpected:\n%s\nfound:\n%s\n' "$expected" "$found"
@@ -32,7 +32,7 @@ if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"
   exit 1
 fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
-for page in ihexconv srecconv lstcheck; do
+for page in $programs; do
   gz=$prefix/share/man/man1/$page.1.gz
   if ! gzip -t "$gz" || [ "$(od -An -tu1 -j4 -N4 "$gz" | tr -s ' ')" != " 0 0 0 0" ]; then
     echo "FAIL: $page.1.gz is not compressed with gzip -n"

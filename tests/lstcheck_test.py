@@ -195,10 +195,17 @@ class Runner:
         return name
 
 
+# How a warning tells Windows users to convert line ends.
+WINDOWS_LINE_ENDS = ("in PowerShell: Get-Content old.lst | Set-Content -Encoding ascii "
+                     "new.lst")
+
+
 def check_table(runner, problems):
     for number, (name, listing, warnings) in enumerate(TABLE):
         path = runner.file("row%d.lst" % number, listing)
         wanted = "".join("%s:%s\n" % (path, w) for w in warnings)
+        if runner.wine:
+            wanted = wanted.replace("with unix2dos", WINDOWS_LINE_ENDS)
         got = runner.run([path])
         if got[0] != (1 if warnings else 0) or got[2] != wanted:
             problems.append("%s: got status %d and\n%s\nwanted status %d and\n%s" %

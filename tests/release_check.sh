@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks what scripts/release.sh wrote into DIST: the checksums, the Debian package (lintian,
-# its files, its Depends, the programs in it), each Windows .zip (its files, text that
-# Notepad shows, programs for the right CPU that run under Wine), and the source tarball,
-# which must build with the README's first command in an empty folder.
+# its files and their modes, its Depends, its changelog, its pages, the programs in it and
+# their hardening), each Windows .zip (its files in order, text that Notepad shows, pages for
+# Windows, stripped programs for the right CPU with a version resource and the release's time
+# stamp, which run under Wine), and the source tarball, which must build with the README's
+# first command in an empty folder into hardened programs, and from which release.sh, under
+# umask 077, must make the same packages byte for byte.
 # Usage: release_check.sh DIST [MAINTAINER]
+#   The release's time stamp is SOURCE_DATE_EPOCH when it is set, as for release.sh, else the
+#   time of the last commit.
 set -u -o pipefail
 dist=$(cd "$1" && pwd)
 maintainer=${2:-}
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(hexconv VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+programs=$(sed -n 's/^set(HEXCONV_PROGRAMS \(.*\))$/\1/p' CMakeLists.txt)
+news_date=$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' NEWS.md | head -n 1)
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -24,6 +32,26 @@ converts() {  # NAME PROGRAM... : the example listing gives the example's output
   "$@" <examples/monitor.lst >"$work/out" || fail "$name: exit status $?"
   cmp "$work/out" "$expected" || fail "$name: not $expected"
 }
+# Debian's checksec: full RELRO, a stack canary, NX and PIE.
+hardened() {  # NAME PROGRAM
+  local got
+  got=$(checksec --output=csv --file="$2" | cut -d, -f1-4)
+  same "$1 (checksec)" "$got" "Full RELRO,Canary found,NX enabled,PIE enabled"
+}
+# A rendered page names only its own system's keys and commands (it says what is wrong).
+page_for() {  # TEXT SYSTEM NAME
+  local problems
+  problems=$(bash tests/page_text_check.sh "$@") || { echo "$problems"; status=1; }
+}
+# Directories and programs 0755, other files 0644, all owned by root.
+deb_modes() {  # DEB
+  local wrong
+  wrong=$(dpkg-deb -c "$1" | awk '{want = "-rw-r--r--"}
+    $1 ~ /^d/ {want = "drwxr-xr-x"}
+    $6 ~ /^\.\/usr\/bin\/./ {want = "-rwxr-xr-x"}
+    $1 != want || $2 != "root/root" {print}')
+  [ -z "$wrong" ] || fail "modes in $(basename "$1"):"$'\n'"$wrong"
+}
 
 deb=hexconv_${version}_$(dpkg --print-architecture).deb
 win64=hexconv-$version-win64.zip
@@ -37,48 +65,114 @@ same "files in SHA256SUMS" "$(awk '{print $2}' "$dist/SHA256SUMS" | sort)" \
 
 check_deb() {
   local deb=$dist/$1 root=$work/deb
+  local program doc=./usr/share/doc/hexconv signers
   lintian --fail-on error,warning "$deb" || fail "lintian on $1"
   same "files in $1" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)" \
-"./usr/bin/ihexconv
-./usr/bin/srecconv
-./usr/share/doc/hexconv/changelog.gz
-./usr/share/doc/hexconv/copyright
-./usr/share/man/man1/ihexconv.1.gz
-./usr/share/man/man1/srecconv.1.gz"
+    "$( (for program in $programs; do
+      echo "./usr/bin/$program"
+      echo "./usr/share/man/man1/$program.1.gz"
+    done
+    printf '%s\n' $doc/changelog.gz $doc/copyright $doc/README.md.gz \
+      $doc/examples/monitor.{hex,lst,s19}) | sort)"
+  deb_modes "$deb"
   [[ $(dpkg-deb -f "$deb" Depends) == libc6\ \(\>=* ]] ||
     fail "$1 Depends: '$(dpkg-deb -f "$deb" Depends)', not libc6 from dpkg-shlibdeps"
+  same "$1 Suggests" "$(dpkg-deb -f "$deb" Suggests)" dos2unix
   [ -z "$maintainer" ] || same "$1 Maintainer" "$(dpkg-deb -f "$deb" Maintainer)" "$maintainer"
   dpkg-deb -x "$deb" "$root"
+  # The newest entry is signed by the maintainer, the older ones as NEWS.md says they were.
+  signers=$(zcat "$root/$doc/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p')
+  same "$1: who signed the changelog's older entries" "$(tail -n +2 <<<"$signers")" \
+    "$(sed -n 's/^<!-- signed-by: \(.*\) -->$/\1/p' NEWS.md)"
+  [ -z "$maintainer" ] || same "$1: who signed the newest entry" "$(head -n 1 <<<"$signers")" \
+    "$maintainer"
+  for program in $programs; do
+    hardened "$program from $1" "$root/usr/bin/$program"
+    zcat "$root/usr/share/man/man1/$program.1.gz" >"$work/page.1"
+    same "$1: $program.1 footer" "$(grep '^\.TH' "$work/page.1" | cut -d' ' -f4-5)" \
+      "$news_date \"hexconv"
+    # As man shows the page on a terminal.
+    groff -man -t -Tascii -P-cbou "$work/page.1" >"$work/page.txt"
+    page_for "$work/page.txt" unix "$program.1 in $1"
+  done
   converts "ihexconv from $1" "$root/usr/bin/ihexconv"
   converts "srecconv from $1" "$root/usr/bin/srecconv"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
 
-# A 32-bit .exe has the PE machine 014c, a 64-bit one 8664.
+# A 32-bit .exe has the PE machine 014c, a 64-bit one 8664, at 4 in its COFF header; the time
+# stamp is at 8.
 pe_machine() {
   local offset
   offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
   od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' '
 }
+pe_time() {
+  local offset
+  offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tu4 -j$((offset + 8)) -N4 "$1" | tr -d ' '
+}
+# A stripped .exe has no symbol table (the count at 16) and no debugging sections.
+pe_stripped() {
+  local offset
+  offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  [ "$(od -An -tu4 -j$((offset + 16)) -N4 "$1" | tr -d ' ')" = 0 ] &&
+    ! objdump -h "$1" | grep -q ' \.debug'
+}
+# The version resource as "name=value" lines: the fixed file and product versions, then the
+# strings of its table.
+version_resource() {
+  wrestool --raw -x -t 16 "$1" | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+fixed = data.find(struct.pack("<I", 0xFEEF04BD))
+if fixed < 0:
+    sys.exit("no version resource")
+ms, ls, pms, pls = struct.unpack_from("<4I", data, fixed + 8)
+print("FILEVERSION=%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
+print("PRODUCTVERSION=%d.%d.%d.%d" % (pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))
+for name in ("FileDescription", "FileVersion", "ProductName", "ProductVersion",
+             "LegalCopyright", "OriginalFilename"):
+    key = data.find(name.encode("utf-16-le") + b"\0\0")
+    start = key + 2 * len(name) + 2
+    start += -start % 4  # the value starts on a 32-bit boundary
+    end = data.find(b"\0\0", start)
+    end += (end - start) % 2
+    print("%s=%s" % (name, data[start:end].decode("utf-16-le") if key >= 0 else "(none)"))
+'
+}
 
 check_zip() {
-  local zip=$dist/$1 machine=$2 wine=$3 root=$work/${1%.zip} file
-  same "files in $1" "$(unzip -Z1 "$zip" | sort)" \
-"LICENSE.txt
-README.txt
-ihexconv.exe
-ihexconv.txt
-srecconv.exe
-srecconv.txt"
+  local zip=$dist/$1 machine=$2 wine=$3 root=$work/${1%.zip} file resource
+  # In the order of their names, whatever the order in which the file system listed them.
+  same "files in $1, in order" "$(unzip -Z1 "$zip")" "$( (printf '%s\n' LICENSE.txt README.txt
+    for file in $programs; do printf '%s\n' "$file.exe" "$file.txt"; done) | LC_ALL=C sort)"
   unzip -q "$zip" -d "$root"
   for file in "$root"/*.txt; do
     # Every line ends with CR LF, and no backspace is left from bold or underline.
     if grep -q $'[^\r]$\|^$\|\b' "$file"; then fail "$1: $(basename "$file") is not plain CR LF text"; fi
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
-  for file in ihexconv srecconv; do
+  for file in $programs; do
+    page_for "$root/$file.txt" windows "$file.txt in $1"
+    grep -q "hexconv $version  *$news_date" "$root/$file.txt" ||
+      fail "$1: $file.txt does not end with version $version and date $news_date"
     same "$1: $file.exe machine" "$(pe_machine "$root/$file.exe")" "$machine"
+    [ -z "$epoch" ] || same "$1: $file.exe time stamp" "$(pe_time "$root/$file.exe")" "$epoch"
+    pe_stripped "$root/$file.exe" || fail "$1: $file.exe is not stripped"
+    resource=$(version_resource "$root/$file.exe" 2>&1)
+    same "$1: $file.exe version resource" "$(grep -v -e '^FileDescription=' \
+      -e '^LegalCopyright=' <<<"$resource")" "FILEVERSION=$version.0
+PRODUCTVERSION=$version.0
+FileVersion=$version
+ProductName=hexconv
+ProductVersion=$version
+OriginalFilename=$file.exe"
+    grep -q '^FileDescription=..........' <<<"$resource" ||
+      fail "$1: $file.exe has no description: $resource"
+    grep -q '^LegalCopyright=Copyright (c) .*MIT' <<<"$resource" ||
+      fail "$1: $file.exe names no copyright and license: $resource"
     # Only what every Windows has: the programs must run from the folder they are unpacked in.
     same "$1: $file.exe DLLs" "$(objdump -p "$root/$file.exe" | awk '/DLL Name/ {print $3}' |
       sort)" $'KERNEL32.dll\nmsvcrt.dll'
@@ -111,6 +205,27 @@ check_tarball() {
   [ -n "$command" ] && [ -n "$expected" ] || fail "$1: no first command in README.md"
   got=$(cd "$top" && bash -c "$command" 2>&1 | tr -d '\r' | tail -n "$(echo "$expected" | wc -l)")
   same "the README's first command in $1" "$got" "$expected"
+  for program in $programs; do
+    hardened "$program of the release preset from $1" "$top/build-release/$program"
+  done
+}
+
+# release.sh in the unpacked tarball, which has no git, under umask 077 and at another path,
+# makes the three packages again, the same bytes as those in DIST, and their SHA256SUMS.
+check_tarball_release() {
+  local top=$work/src/hexconv-$version file
+  (cd "$top" && umask 077 &&
+    HEXCONV_MAINTAINER=$(dpkg-deb -f "$dist/$deb" Maintainer) SOURCE_DATE_EPOCH=$epoch \
+      bash scripts/release.sh >"$work/release.log" 2>&1) ||
+    fail "release.sh in the unpacked $1:"$'\n'"$(cat "$work/release.log")"
+  same "files in dist from $1" "$(ls "$top/dist" 2>&1 | LC_ALL=C sort)" \
+    "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" | LC_ALL=C sort)"
+  (cd "$top/dist" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS in dist from $1"
+  [ ! -f "$top/dist/$deb" ] || deb_modes "$top/dist/$deb"
+  for file in "$deb" "$win64" "$win32"; do
+    cmp -s "$top/dist/$file" "$dist/$file" ||
+      fail "$file from $1 under umask 077 is not the same bytes as $dist/$file"
+  done
 }
 
 # Debian's 32-bit loader is the wine that dpkg -L wine32 lists; it is not on the PATH.
@@ -122,5 +237,6 @@ check_deb "$deb"
 check_zip "$win64" 8664 "$(command -v wine64 || echo /usr/lib/wine/wine64)"
 check_zip "$win32" 014c "$wine32"
 check_tarball "$tarball"
+check_tarball_release "$tarball"
 [ $status -eq 0 ] && echo "release $version in $dist: all artifacts check out"
 exit $status

@@ -9,9 +9,9 @@ build=$2
 version=$3
 status=0
 fail() { echo "FAIL: $*"; status=1; }
-for page in ihexconv srecconv; do
-  footer=$(grep '^\.TH' "$build/man/$page.1")
-  [[ $footer == *"\"hexconv $version\""* ]] || fail "$page.1 footer: $footer"
+for page in "$build"/man/*.1 "$build"/man-windows/*.1; do
+  footer=$(grep '^\.TH' "$page")
+  [[ $footer == *"\"hexconv $version\""* ]] || fail "$page footer: $footer"
 done
 news=$(grep -m1 '^## ' "$source/NEWS.md")
 [[ $news == "## $version ("* ]] || fail "NEWS.md starts with '$news', not version $version"

@@ -1,0 +1,37 @@
+# SPDX-License-Identifier: MIT
+# A manual page as one system's users read it. The page in man/ is written once for both:
+# a block between the comment lines '.\" {unix' or '.\" {windows' and '.\" }' is for that
+# system alone, and all else is shared. The version and the date of the release fill in the
+# page's footer.
+function(hexconv_manual_page input system output)
+  if(system STREQUAL "unix")
+    set(other windows)
+  else()
+    set(other unix)
+  endif()
+  set(close ".\\\" }\n")
+  file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${input} text)
+  while(TRUE)
+    string(FIND "${text}" ".\\\" {${other}\n" start)
+    if(start EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${start} before)
+    string(SUBSTRING "${text}" ${start} -1 rest)
+    string(FIND "${rest}" "${close}" end)
+    if(end EQUAL -1)
+      message(FATAL_ERROR "${input}: a '.\\\" {${other}' block without its '.\\\" }'")
+    endif()
+    string(LENGTH "${close}" length)
+    math(EXPR end "${end} + ${length}")
+    string(SUBSTRING "${rest}" ${end} -1 after)
+    set(text "${before}${after}")
+  endwhile()
+  string(REPLACE ".\\\" {${system}\n" "" text "${text}")
+  string(REPLACE "${close}" "" text "${text}")
+  string(CONFIGURE "${text}" text @ONLY)
+  # Written only when it changes, so that what is made from it is not made again.
+  file(WRITE ${output}.new "${text}")
+  configure_file(${output}.new ${output} COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${input})
+endfunction()
