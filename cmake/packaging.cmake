@@ -19,7 +19,7 @@ endforeach()
 set(CPACK_PACKAGE_NAME hexconv)
 set(CPACK_PACKAGE_VENDOR "the hexconv authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "byte listings to Intel HEX and Motorola S-records")
+    "byte listings to Intel HEX and Motorola S-records, and their check")
 
 if(WIN32)
   include(cmake/windows_package.cmake)

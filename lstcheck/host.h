@@ -38,8 +38,8 @@ struct Host {
   virtual int WriteError(std::string_view text) = 0;
 };
 
-/// The process's own arguments, files and standard streams; `argv` is main's, which the
-/// Windows side passes over for the UTF-16 command line.
+/// The process's own arguments, files and standard streams, from main's `argc` and `argv`. (On
+/// Windows the program starts at a wmain of its own, with the arguments in UTF-16.)
 Host& OpenStandardHost(int argc, char** argv);
 
 /// The whole program on `host`: checks the files that the arguments name and returns the exit

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The Win32 side of lstcheck: the UTF-16 command line, files opened by their UTF-16 names,
-// standard input and the two output streams, with no C runtime stream anywhere.
+// The Win32 side of lstcheck and its entry point: the UTF-16 command line, files opened by
+// their UTF-16 names, standard input and the two output streams, with no C runtime stream
+// anywhere.
 
 #include <windows.h>
-
-#include <shellapi.h>
 
 #include "lstcheck/host.h"
 #include "platform/utf16.h"
@@ -63,15 +62,11 @@ int WriteAll(DWORD which, std::string_view text) {
 
 class Win32Host final : public Host {
  public:
-  std::vector<std::string> Arguments() override {
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (words == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(words[i]));
-    LocalFree(static_cast<HLOCAL>(words));
-    return arguments;
+  Win32Host(int argc, wchar_t** argv) {
+    for (int i = 1; i < argc; ++i) arguments_.push_back(Narrow(argv[i]));
   }
+
+  std::vector<std::string> Arguments() override { return arguments_; }
 
   std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) override {
     if (name == "-") return std::make_unique<Win32File>(GetStdHandle(STD_INPUT_HANDLE), false);
@@ -107,13 +102,18 @@ class Win32Host final : public Host {
 
   int WriteOutput(std::string_view text) override { return WriteAll(STD_OUTPUT_HANDLE, text); }
   int WriteError(std::string_view text) override { return WriteAll(STD_ERROR_HANDLE, text); }
+
+ private:
+  std::vector<std::string> arguments_;
 };
 
 }  // namespace
 
-Host& OpenStandardHost(int /*argc*/, char** /*argv*/) {
-  static Win32Host host;
-  return host;
-}
-
 }  // namespace hexconv::lstcheck
+
+// The C runtime starts the program here (-municode), with the arguments in UTF-16 as the user
+// typed them, not in the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+  hexconv::lstcheck::Win32Host host(argc, argv);
+  return hexconv::lstcheck::RunLstcheck(host);
+}

@@ -32,6 +32,18 @@ converts() {  # NAME PROGRAM... : the example listing gives the example's output
   "$@" <examples/monitor.lst >"$work/out" || fail "$name: exit status $?"
   cmp "$work/out" "$expected" || fail "$name: not $expected"
 }
+# lstcheck finds nothing in the example listing and a remark after a byte in another.
+checks() {  # NAME PROGRAM...
+  local name=$1 got
+  shift
+  got=$("$@" examples/monitor.lst 2>&1) || fail "$name on the example: exit status $?: $got"
+  [ -z "$got" ] || fail "$name on the example: $got"
+  printf ':0100\r\n3F ; byte\r\n' >"$work/slip.lst"
+  got=$(cd "$work" && "$@" slip.lst 2>&1)
+  [ $? -eq 1 ] || fail "$name on a slip: exit status not 1"
+  [[ $got == "slip.lst:2: warning: '3F ; byte' gives the byte BE, not 3F"*"[data-text]" ]] ||
+    fail "$name on a slip: $got"
+}
 # Debian's checksec: full RELRO, a stack canary, NX and PIE.
 hardened() {  # NAME PROGRAM
   local got
@@ -97,6 +109,7 @@ check_deb() {
   done
   converts "ihexconv from $1" "$root/usr/bin/ihexconv"
   converts "srecconv from $1" "$root/usr/bin/srecconv"
+  checks "lstcheck from $1" "$root/usr/bin/lstcheck"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
@@ -184,6 +197,7 @@ OriginalFilename=$file.exe"
   "$(dirname "$wine")/wineserver" -w
   converts "ihexconv.exe from $1" "$wine" "$root/ihexconv.exe"
   converts "srecconv.exe from $1" "$wine" "$root/srecconv.exe"
+  checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   "$(dirname "$wine")/wineserver" -w
 }
 
