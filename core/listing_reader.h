@@ -19,7 +19,6 @@ namespace hexconv {
 namespace locations {
 inline constexpr Location EndOfInputTest{0x0001, 0x0001};
 inline constexpr Location ReadLine{0x0001, 0x0002};
-inline constexpr Location LastWriteOut{0x0001, 0x0003};
 }  // namespace locations
 
 namespace detail {

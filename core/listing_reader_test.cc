@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "core/convert_listing.h"
+#include "core/vector_ops.h"
 #include "tests/support/both_paths.h"
 #include "tests/support/fake_system.h"
 
@@ -29,6 +31,16 @@ struct CallLog {
   void SetOrigin(std::uint16_t address) { Add("origin", address); }
   void SetStart(std::uint16_t address) { Add("start", address); }
   void PutByte(std::uint16_t value) { Add("byte", value); }
+  /// The whole-block path's data lines, one PutByte each.
+  std::size_t PutDataLines(std::span<const std::uint8_t> units) {
+    constexpr std::size_t Most = ListingReader::BlockSize / 4;
+    std::array<std::uint8_t, Most + vector_ops::WriteSlack> bytes{};
+    std::array<std::uint8_t, 2 * (Most + vector_ops::WriteSlack)> digits{};
+    const std::size_t count =
+        vector_ops::DecodeDataLines(units.data(), units.size() / 4, bytes.data(), digits.data());
+    for (const std::uint8_t byte : std::span(bytes.data(), count)) PutByte(byte);
+    return count;
+  }
   void Finish() { calls += "finish"; }
 };
 
@@ -161,7 +173,7 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   ListingReader reader(system, output);
   CallLog log;
   ConvertListing(reader, log);
-  EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
+  EXPECT_EQ(system.log.size(), (input.size() + 127) / 128 + 1);  // the last read finds the end
   // Each read asks for 128 bytes: six get them all, one the last 32, one the end. A reader
   // that asked for 129 bytes at a time would make as many reads.
   std::vector<std::pair<std::size_t, std::size_t>> reads;  // asked, delivered

@@ -33,10 +33,6 @@
 
 namespace hexconv {
 
-/// Test hook, never set by the programs: true takes every line through the byte-by-byte reader
-/// and every data byte through HexByte, so that tests can hold the whole-block path against it.
-inline bool PlainPathOnly = false;
-
 namespace vector_ops {
 
 /// Bytes that DecodeDataLines may read past the units it is given: a whole step of 16 units.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace hexconv::testing {
 namespace {
