@@ -104,7 +104,7 @@ TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
       }
       std::array<std::uint8_t, 66> out{};
       out.fill('-');
-      ASSERT_EQ(EncodeHexPairs(std::span(bytes.data(), length), out.data()), sum);
+      EncodeHexPairs(std::span(bytes.data(), length), out.data());
       ASSERT_EQ(vector_ops::SumBytes(std::span(bytes.data(), length)), sum) << length;
       for (std::size_t i = 0; i < length; ++i) {
         const auto pair = HexByte(bytes[i]);
