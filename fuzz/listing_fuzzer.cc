@@ -34,6 +34,7 @@
 #include "core/system.h"
 #include "ihex/intel_hex_writer.h"
 #include "srec/s_record_writer.h"
+#include "tests/support/record_check.h"
 
 namespace {
 
@@ -295,64 +296,11 @@ Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDe
   return {std::move(system.output), std::move(system.log), system.status};
 }
 
-unsigned HexValue(std::string_view line, std::size_t at) {
-  unsigned value = 0;
-  for (std::size_t i = at; i < at + 2; ++i) {
-    const char c = line[i];
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + static_cast<unsigned>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      Fault("not an upper-case hex digit", line);
-    }
-  }
-  return value;
-}
-
-/// The sum of the bytes that the digits of `line` from `at` on stand for, modulo 256.
-unsigned ByteSum(std::string_view line, std::size_t at) {
-  if ((line.size() - at) % 2 != 0) Fault("odd number of digits", line);
-  unsigned sum = 0;
-  for (std::size_t i = at; i < line.size(); i += 2) sum += HexValue(line, i);
-  return sum & 0xFFU;
-}
-
 /// Checks one whole output; `srec` picks the S-record rules over the Intel HEX ones.
 void CheckOutput(std::string_view text, bool srec) {
-  bool ended = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) Fault("a line without CR LF", text);
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 2);
-    if (ended) Fault("a line after the end record", line);
-    if (srec) {
-      if (line.size() < 10 || line[0] != 'S') Fault("not an S-record", line);
-      const unsigned count = HexValue(line, 2);
-      if (line.size() != 4 + 2 * count) Fault("count and length differ", line);
-      if (ByteSum(line, 2) != 0xFF) Fault("bad checksum", line);
-      if (line[1] == '9') {
-        if (count != 3) Fault("an S9 record with more than an address", line);
-        ended = true;
-      } else if (line[1] != '1' || count < 4 || count > 35) {
-        Fault("not an S1 record of 1 to 32 bytes", line);
-      }
-    } else {
-      if (line.size() < 11 || line[0] != ':') Fault("not an Intel HEX record", line);
-      const unsigned count = HexValue(line, 1);
-      const unsigned type = HexValue(line, 7);
-      if (line.size() != 11 + 2 * count) Fault("count and length differ", line);
-      if (ByteSum(line, 1) != 0) Fault("bad checksum", line);
-      if (type == 1) {
-        if (count != 0) Fault("an end record with data", line);
-        ended = true;
-      } else if (type != 0 || count < 1 || count > 32) {
-        Fault("not a data record of 1 to 32 bytes", line);
-      }
-    }
-  }
-  if (!ended) Fault("no end record", text);
+  hexconv::DecodedRecords decoded;
+  const std::string fault = hexconv::DecodeRecords(text, srec, decoded);
+  if (!fault.empty()) Fault("not records as the programs write them", fault);
 }
 
 /// What the run with the fault must give: its status, the length of the output before any
