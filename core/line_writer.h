@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ class LineWriter final : public RecordWriter {
   /// kept in the builder's code would push it out of line instead.
   [[gnu::noinline]] void WriteDataRecord(std::uint16_t address,
                                          std::span<const std::uint8_t> bytes) override {
+    // The interface's promise, said so that the compiler sees the digits stay in their array.
+    bytes = bytes.first(std::min(bytes.size(), MaxRecordBytes));
     std::array<std::uint8_t, 2 * MaxRecordBytes> digits{};
     vector_ops::EncodeHexPairs(bytes, digits.data());
     output_.template TakeLine<Lines::DataLine>(Lines::EncodeDataLine(

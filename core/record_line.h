@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -28,9 +29,10 @@ using LineLayout = std::span<const Piece>;
 
 /// The characters of the pieces that stand once; the data piece has the rest of a line.
 constexpr std::size_t FixedWidth(LineLayout layout) {
-  std::size_t fixed = 0;
-  for (const Piece& piece : layout) fixed += piece.repeat == Piece::Once ? piece.width : 0;
-  return fixed;
+  return std::accumulate(layout.begin(), layout.end(), std::size_t{0},
+                         [](std::size_t sum, const Piece& piece) {
+                           return sum + (piece.repeat == Piece::Once ? piece.width : 0U);
+                         });
 }
 
 /// The piece that ends `need` or more characters into a line of `size` characters laid out
