@@ -66,10 +66,7 @@ void OutputStream::WriteForExit(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void OutputStream::WriteOutForExit() {
-  WriteForExit(std::span(buffer_.data(), fill_));
-  fill_ = 0;
-}
+void OutputStream::WriteOutForExit() { WriteForExit(std::span(buffer_.data(), fill_)); }
 
 OutputStream::Report OutputStream::FormatReport(int errorNumber, Location where) {
   constexpr std::string_view Prefix = "Runtime error ";

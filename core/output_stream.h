@@ -99,6 +99,7 @@ class OutputStream {
     vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
     fill_ = over;
   }
+  /// Writes out the buffer on the way to an exit, which leaves it as it is.
   void WriteOutForExit();
 
   /// Room past the buffer for a whole line.

@@ -199,6 +199,30 @@ TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
   }
 }
 
+// To a file a break is looked for before each full buffer goes out, and ends the run there:
+// what the line that filled it put past its end is not written.
+TEST(OutputStreamTest, ABreakBeforeAFullBufferEndsTheRunAtItsEnd) {
+  static constexpr std::array<Piece, 1> SevenCharacters = {{{7, Here, Piece::Once}}};
+  FakeSystem system;
+  system.breakAt = 0;
+  OutputStream output(system);
+  std::string all;
+  int status = -1;
+  try {
+    for (int line = 0; line < 40; ++line) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%07d", line);
+      std::memcpy(output.LineSpace(), text, 7);
+      all += text;
+      output.TakeLine<SevenCharacters>(7);
+    }
+  } catch (const ExitCalled& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(system.output, all.substr(0, 128));
+}
+
 /// Writes `pieces` (the first 128 bytes go out in call 0), then ends the run as the reader
 /// does with bytes still buffered: Fail with error 5 for a failed read, or Interrupt for a
 /// break. Returns the exit status.
