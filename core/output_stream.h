@@ -69,24 +69,19 @@ class OutputStream {
  private:
   /// TakeLine to a character device, whose buffer is empty between pieces.
   void WritePieces(LineLayout layout, std::size_t size);
-  /// Writes the buffer out. Inline for a write that takes it all at once, so that the write is
-  /// made from the code that filled the buffer, as ListingReader::ReadBlock's read is.
+  /// Writes the buffer out; `where` names what a failure stops at.
   void PassOn(Location where) {
     if (fill_ == 0) return;
     if (system_.BreakRequested()) Interrupt();
-    const IoResult result = system_.Write(std::span(buffer_.data(), fill_));
-    if (result.status == IoStatus::Done && result.count >= fill_) {
-      fill_ = 0;
-      return;
-    }
-    PassOnRest(result, where);
+    PassOnRest(system_.Write(std::span(buffer_.data(), fill_)), where);
   }
-  /// PassOn on from a write that was interrupted, failed or took part of the buffer, `result`.
+  /// PassOn on from the write that answered `result`, until the buffer is out.
   [[gnu::noinline]] void PassOnRest(IoResult result, Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
   /// Passes on the full buffer, which a line laid out as `Layout`, of `size` characters, has
-  /// filled, and keeps what the line put past its end. The piece that filled it is looked up
-  /// only for a write that did not take the buffer whole.
+  /// filled, and keeps what the line put past its end. Inline, so that the write is made from
+  /// the code that filled the buffer, as ListingReader::ReadBlock's read is; the piece that
+  /// filled it is looked up only for a write that did not take the buffer whole.
   template <const auto& Layout>
   void PassOnFull(std::size_t size) {
     const std::size_t over = fill_ - Capacity;
