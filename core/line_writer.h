@@ -17,7 +17,9 @@ namespace hexconv {
 /// EndLine) and a pure encoder for each (EncodeDataLine, EncodeEndLine), which puts the line
 /// at a given place and returns its length. The output stream writes the line by its layout.
 /// A data record's digits are the listing's own where it gives them, else encoded here.
+/// Final, so that its destructor need not be virtual (see RecordWriter's).
 template <class Lines>
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class LineWriter final : public RecordWriter {
  public:
   explicit LineWriter(OutputStream& output) : output_(output) {}

@@ -40,11 +40,11 @@ constexpr std::size_t FixedWidth(LineLayout layout) {
 constexpr Location LocatePiece(LineLayout layout, std::size_t size, std::size_t need) {
   const std::size_t fixed = FixedWidth(layout);
   std::size_t end = 0;
-  for (const Piece& piece : layout) {
+  for (const Piece& piece : layout.first(layout.size() - 1)) {
     end += piece.repeat == Piece::Once ? piece.width : size - fixed;
     if (need <= end) return piece.where;
   }
-  return layout.back().where;
+  return layout.back().where;  // the line end, the piece that ends the line
 }
 
 /// The encoders' steps: each puts one piece at `out` and returns the end of it.
