@@ -79,7 +79,7 @@ class ListingReader {
     // then the buffer's own bytes, and its value is taken on the way.
     const std::uint8_t* end = start;
     unsigned value = 0;
-    for (std::uint8_t kind = 0; (kind = ByteKinds[*end]) != EndsLine; ++end) {
+    for (unsigned kind = ByteKinds[*end]; kind != EndsLine; kind = ByteKinds[*++end]) {
       value = kind < 16 ? (value << 4U) | kind : value;
     }
     const auto length = static_cast<std::size_t>(end - start);
@@ -102,9 +102,8 @@ class ListingReader {
   /// is, only once AtEndOfInput has returned false.
   std::span<const std::uint8_t> DataLineUnits() {
     if (size_ - next_ <= CarryRoom) CarryCutLine();
-    const std::size_t units = (size_ - next_) / 4;
-    if (units == 0 || block_[next_ + 2] != Cr) return {};
-    return std::span(block_.data() + next_, 4 * units);
+    if (block_[next_ + 2] != Cr) return {};
+    return std::span(block_.data() + next_, (size_ - next_) / 4 * 4);
   }
 
   /// Consumes the first `count` units of DataLineUnits, as ReadListingLine would their lines.

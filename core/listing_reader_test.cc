@@ -18,9 +18,11 @@
 namespace hexconv {
 namespace {
 
-/// A builder that writes down what the driver asks of it.
+/// A builder that writes down what the driver asks of it, and counts the data lines that the
+/// whole-block path took.
 struct CallLog {
   std::string calls;
+  std::size_t linesInBlocks = 0;
 
   void Add(const char* name, std::uint16_t value) {
     char text[16];
@@ -31,7 +33,7 @@ struct CallLog {
   void SetOrigin(std::uint16_t address) { Add("origin", address); }
   void SetStart(std::uint16_t address) { Add("start", address); }
   void PutByte(std::uint16_t value) { Add("byte", value); }
-  /// The whole-block path's data lines, one PutByte each.
+  /// The whole-block path's data lines, written down as PutByte of each.
   std::size_t PutDataLines(std::span<const std::uint8_t> units) {
     constexpr std::size_t Most = ListingReader::BlockSize / 4;
     std::array<std::uint8_t, Most + vector_ops::WriteSlack> bytes{};
@@ -39,6 +41,7 @@ struct CallLog {
     const std::size_t count =
         vector_ops::DecodeDataLines(units.data(), units.size() / 4, bytes.data(), digits.data());
     for (const std::uint8_t byte : std::span(bytes.data(), count)) PutByte(byte);
+    linesInBlocks += count;
     return count;
   }
   void Finish() { calls += "finish"; }
@@ -181,6 +184,24 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   std::vector<std::pair<std::size_t, std::size_t>> blocks(6, {128, 128});
   blocks.insert(blocks.end(), {{128, 32}, {128, 0}});
   EXPECT_EQ(reads, blocks);
+}
+
+// A line cut by the end of a block is carried into the next one, so that a run of data lines
+// goes a block at a time, the line across the blocks' ends too, wherever in it they fall.
+TEST(ListingReaderTest, DataLinesGoABlockAtATimeAcrossTheEndsOfBlocks) {
+  for (const std::string prefix : {"", "\r", "\r\n", ";\r\n"}) {
+    // 97 lines leave a last block of a single line, 100 one of four.
+    for (const std::size_t lines : {97U, 100U}) {
+      std::string input = prefix;
+      for (std::size_t i = 0; i < lines; ++i) input += i % 2 == 0 ? "5A\r\n" : "c3\r\n";
+      FakeSystem system(input);
+      OutputStream output(system);
+      ListingReader reader(system, output);
+      CallLog log;
+      ConvertListing(reader, log);
+      EXPECT_EQ(log.linesInBlocks, lines) << prefix.size() << " bytes before the data lines";
+    }
+  }
 }
 
 // A break is looked for before every read, and a read that a signal interrupted is made again.

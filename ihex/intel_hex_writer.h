@@ -36,7 +36,7 @@ struct IntelHexLines {
   static constexpr unsigned EndType = 0x01;
 
   /// ":", count, address, type, the data bytes, checksum, CR LF.
-  static constexpr std::array<Piece, 7> DataLine = {{
+  static constexpr auto DataLine = std::to_array<Piece>({
       {1, locations::IhexDataMark, Piece::Once},
       {2, locations::IhexDataCount, Piece::Once},
       {4, locations::IhexDataAddress, Piece::Once},
@@ -44,17 +44,17 @@ struct IntelHexLines {
       {2, locations::IhexDataByte, Piece::EachDataByte},
       {2, locations::IhexDataChecksum, Piece::Once},
       {2, locations::IhexDataLineEnd, Piece::Once},
-  }};
+  });
 
   /// ":", count 00, start address, type, checksum, CR LF.
-  static constexpr std::array<Piece, 6> EndLine = {{
+  static constexpr auto EndLine = std::to_array<Piece>({
       {1, locations::IhexEndMark, Piece::Once},
       {2, locations::IhexEndCount, Piece::Once},
       {4, locations::IhexEndAddress, Piece::Once},
       {2, locations::IhexEndType, Piece::Once},
       {2, locations::IhexEndChecksum, Piece::Once},
       {2, locations::IhexEndLineEnd, Piece::Once},
-  }};
+  });
 
   /// The data line of 1 to MaxRecordBytes `bytes` at `address`, with their upper-case
   /// `digits`, put at `out`. Returns its length.

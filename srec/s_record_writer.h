@@ -34,23 +34,23 @@ struct SRecordLines {
   static constexpr unsigned CountedBytes = 3;
 
   /// "S1", count, address, the data bytes, checksum, CR LF.
-  static constexpr std::array<Piece, 6> DataLine = {{
+  static constexpr auto DataLine = std::to_array<Piece>({
       {2, locations::SrecDataType, Piece::Once},
       {2, locations::SrecDataCount, Piece::Once},
       {4, locations::SrecDataAddress, Piece::Once},
       {2, locations::SrecDataByte, Piece::EachDataByte},
       {2, locations::SrecDataChecksum, Piece::Once},
       {2, locations::SrecDataLineEnd, Piece::Once},
-  }};
+  });
 
   /// "S9", count 03, start address, checksum, CR LF.
-  static constexpr std::array<Piece, 5> EndLine = {{
+  static constexpr auto EndLine = std::to_array<Piece>({
       {2, locations::SrecEndType, Piece::Once},
       {2, locations::SrecEndCount, Piece::Once},
       {4, locations::SrecEndAddress, Piece::Once},
       {2, locations::SrecEndChecksum, Piece::Once},
       {2, locations::SrecEndLineEnd, Piece::Once},
-  }};
+  });
 
   /// The S1 line of 1 to MaxRecordBytes `bytes` at `address`, with their upper-case
   /// `digits`, put at `out`. Returns its length.
