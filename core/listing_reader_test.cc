@@ -167,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(Listings, ListingReaderTest, testing::ValuesIn(ListingC
                            return name;
                          });
 
+// ReadListingLine gives each line without its end, however the input is cut into reads.
+TEST(ListingReaderTest, ReadListingLineGivesEachLineWithoutItsEnd) {
+  const std::string input =
+      "3E\r\nab\r\r\n; note\r\n:0100\r\n" + std::string(300, '1') + "\r\n12\n34\r\n7F";
+  const std::vector<std::string> lines = {
+      "3E", "ab", "", "; note", ":0100", std::string(255, '1'), "12\n34", "7F"};
+  for (std::size_t cut = 0; cut < input.size(); ++cut) {  // 0: read whole
+    FakeSystem system(input);
+    if (cut > 0) system.cuts = {cut};
+    OutputStream output(system);
+    ListingReader reader(system, output);
+    std::vector<std::string> read;
+    while (!reader.AtEndOfInput()) {
+      const auto line = reader.ReadListingLine();
+      read.emplace_back(line.begin(), line.end());
+    }
+    EXPECT_EQ(read, lines) << "cut at " << cut;
+  }
+}
+
 TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   // 200 data lines of 4 bytes: every read is full but for the last.
   std::string input;
