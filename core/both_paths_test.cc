@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The whole-block path against the byte-by-byte reader: the same calls of the system, answered
+// The whole-block path against the line-by-line one: the same calls of the system, answered
 // alike, and the same bytes, for generated listings, any read boundaries and any failure.
 
 #include "tests/support/both_paths.h"
@@ -24,8 +24,8 @@ TEST(BothPathsTest, GeneratedListingsGoTheSameWay) {
       setup.cuts = RandomCuts(random, listing.size());
       setup.charDevice = k == 2;
       const std::string what = "listing " + std::to_string(n) + ", try " + std::to_string(k);
-      ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<IntelHexWriter>, what));
-      ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<SRecordWriter>, what));
+      ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(setup, what));
+      ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(setup, what));
     }
   }
 }
@@ -48,23 +48,22 @@ TEST(BothPathsTest, AFailureOrABreakAtAnyCallGoesTheSameWay) {
       clean.charDevice = charDevice;
       clean.cuts = RandomCuts(random, listing.size());
       ASSERT_EQ(RunProgram<IntelHexWriter>(clean), 0);
-      for (std::size_t call = 0; call <= clean.calls; ++call) {
+      for (std::size_t call = 0; call <= clean.log.size(); ++call) {
         const std::string what =
             std::string(charDevice ? "device" : "file") + ", call " + std::to_string(call);
         FakeSystem failing(listing);
         failing.charDevice = charDevice;
         failing.cuts = clean.cuts;
-        failing.failAt = call;
-        failing.failure = {IoStatus::Failed, 0, 5};
-        ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<IntelHexWriter>, "fails, " + what));
-        ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<SRecordWriter>, "fails, " + what));
-        failing.failure = {IoStatus::Done, 3, 0};  // a write that takes less, a full disk
-        ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<IntelHexWriter>, "short, " + what));
+        failing.answers = {{call, {IoStatus::Failed, 0, 5}}};
+        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, "fails, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(failing, "fails, " + what));
+        failing.answers = {{call, {IoStatus::Done, 3, 0}}};  // a write that takes less, a full disk
+        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, "short, " + what));
         FakeSystem broken = failing;
-        broken.failAt.reset();
+        broken.answers.clear();
         broken.breakAt = call;
-        ASSERT_TRUE(ExpectBothPathsAlike(broken, RunProgram<IntelHexWriter>, "break, " + what));
-        ASSERT_TRUE(ExpectBothPathsAlike(broken, RunProgram<SRecordWriter>, "break, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(broken, "break, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(broken, "break, " + what));
       }
     }
   }
@@ -84,10 +83,12 @@ TEST(BothPathsTest, AShortLineAtTheEndOfABlockReadsOnAtTheSamePlace) {
         FakeSystem setup(listing);
         setup.cuts = {cut};
         setup.charDevice = charDevice;
-        setup.failAt = 1;  // the read after the first block: no record is full before it
+        setup.answers = {{1,
+                          {IoStatus::Failed, 0,
+                           5}}};  // the read after the first block: no record is full before it
         const std::string what = "cut at " + std::to_string(cut);
-        ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<IntelHexWriter>, what));
-        ASSERT_TRUE(ExpectBothPathsAlike(setup, RunProgram<SRecordWriter>, what));
+        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(setup, what));
+        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(setup, what));
       }
     }
   }
@@ -103,13 +104,12 @@ TEST(BothPathsTest, AFailedWriteNamesThePieceThatFilledTheBuffer) {
     for (int i = 0; i < 128; ++i) listing += "A5\r\n";
     FakeSystem clean(listing);
     ASSERT_EQ(RunProgram<IntelHexWriter>(clean), 0);
-    for (std::size_t call = 0; call <= clean.calls; ++call) {
+    for (std::size_t call = 0; call <= clean.log.size(); ++call) {
       FakeSystem failing(listing);
-      failing.failAt = call;
-      failing.failure = {IoStatus::Failed, 0, 5};
+      failing.answers = {{call, {IoStatus::Failed, 0, 5}}};
       const std::string what = std::to_string(first) + " first, call " + std::to_string(call);
-      ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<IntelHexWriter>, what));
-      ASSERT_TRUE(ExpectBothPathsAlike(failing, RunProgram<SRecordWriter>, what));
+      ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, what));
+      ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(failing, what));
     }
   }
 }

@@ -38,10 +38,11 @@ void ListingReader::ReadLineByteByByte() {
   // Take bytes up to the line's end, or until the line is full; the byte after the 255th is
   // not looked at here.
   std::size_t length = 0;
-  for (int next = 0; length < MaxLineLength && (next = PeekByte(where)) != NoMoreInput &&
-                     next != Cr && next != Sub;
-       ++next_) {
+  while (length < MaxLineLength) {
+    const int next = PeekByte(where);
+    if (next == NoMoreInput || next == Cr || next == Sub) break;
     line_[length++] = static_cast<std::uint8_t>(next);
+    ++next_;
   }
   lineText_ = std::span(line_.data(), length);
   lineValue_ = ParseHex(lineText_);

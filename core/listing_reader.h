@@ -19,7 +19,6 @@ namespace hexconv {
 namespace locations {
 inline constexpr Location EndOfInputTest{0x0001, 0x0001};
 inline constexpr Location ReadLine{0x0001, 0x0002};
-inline constexpr Location LastWriteOut{0x0001, 0x0003};
 }  // namespace locations
 
 namespace detail {
@@ -80,7 +79,7 @@ class ListingReader {
     // then the buffer's own bytes, and its value is taken on the way.
     const std::uint8_t* end = start;
     unsigned value = 0;
-    for (std::uint8_t kind = 0; (kind = ByteKinds[*end]) != EndsLine; ++end) {
+    for (unsigned kind = ByteKinds[*end]; kind != EndsLine; kind = ByteKinds[*++end]) {
       value = kind < 16 ? (value << 4U) | kind : value;
     }
     const auto length = static_cast<std::size_t>(end - start);
@@ -95,16 +94,16 @@ class ListingReader {
     return lineText_;
   }
 
-  /// The whole 4-byte units that the buffer holds from the next unread byte on, for a run of
-  /// data lines of two digits and CR LF to be taken from (TakeUnits); empty when the next line
-  /// cannot be one. A line cut by the block's end is carried first, as CarryCutLine says. The
-  /// units are readable for vector_ops::ReadSlack bytes past their end. Asked, as
-  /// ReadListingLine is, only once AtEndOfInput has returned false.
+  /// The buffer's whole 4-byte units from the next unread byte on (readable for
+  /// vector_ops::ReadSlack past their end), where a run of two-digit data lines may start;
+  /// empty where none can. Taking a run of them (TakeUnits) makes the calls of the system
+  /// that ReadListingLine of each line would, since a line cut by the block's end is carried
+  /// into the next block first, as reading it would (CarryCutLine). Asked, as ReadListingLine
+  /// is, only once AtEndOfInput has returned false.
   std::span<const std::uint8_t> DataLineUnits() {
     if (size_ - next_ <= CarryRoom) CarryCutLine();
-    const std::size_t units = (size_ - next_) / 4;
-    if (units == 0 || block_[next_ + 2] != Cr) return {};
-    return std::span(block_.data() + next_, 4 * units);
+    if (block_[next_ + 2] != Cr) return {};
+    return std::span(block_.data() + next_, (size_ - next_) / 4 * 4);
   }
 
   /// Consumes the first `count` units of DataLineUnits, as ReadListingLine would their lines.
@@ -137,8 +136,7 @@ class ListingReader {
   }
 
   /// Reads the next block; false once the input has ended. Inline, so that the read is made
-  /// from the loop that needs the block: a return from a call that made a system call is
-  /// costly, since the processor cannot foresee where it goes.
+  /// from the loop that needs the block (README, "Speed").
   bool ReadBlock(Location where) {
     // Once a read has said end of file nothing reads again: on a terminal it would wait for
     // another Ctrl-D.
@@ -158,10 +156,8 @@ class ListingReader {
   /// run if it failed. Out of line, so that a read that is done at once costs little.
   [[gnu::noinline]] IoResult ReadAgain(IoResult result, Location where);
 
-  /// For a line of at most CarryRoom bytes cut by the end of the block: reads the next block,
-  /// as ReadListingLine would while taking that line, and puts the start of the line just
-  /// before it, so that the buffer holds the line whole. Called with 1 to CarryRoom bytes
-  /// left, once AtEndOfInput has found the first of them (so the input has not ended).
+  /// With 1 to CarryRoom bytes left: if they start a line that the block's end cuts, reads
+  /// the next block as ReadListingLine would, with the start of the line put just before it.
   void CarryCutLine();
 
   /// ReadListingLine for a line that the buffer may not hold whole, copied into line_.
@@ -177,9 +173,7 @@ class ListingReader {
   std::span<const std::uint8_t> lineText_;
   std::uint16_t lineValue_ = 0;
   std::uint64_t skippedBytes_ = 0;
-  // Room past a block for a CR after the last byte read, so that a scan for the end of a line
-  // needs no test for the end of the buffer, and for the whole groups that the decoding of
-  // DataLineUnits reads.
+  // Room past a block for a CR that stops every scan of a line, and for DecodeDataLines' slack.
   std::array<std::uint8_t, CarryRoom + BlockSize + vector_ops::ReadSlack> block_{};
   std::array<std::uint8_t, MaxLineLength> line_{};
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -10,15 +11,18 @@
 #include <string>
 
 #include "core/convert_listing.h"
+#include "core/vector_ops.h"
 #include "tests/support/both_paths.h"
 #include "tests/support/fake_system.h"
 
 namespace hexconv {
 namespace {
 
-/// A builder that writes down what the driver asks of it.
+/// A builder that writes down what the driver asks of it, and counts the data lines that the
+/// whole-block path took.
 struct CallLog {
   std::string calls;
+  std::size_t linesInBlocks = 0;
 
   void Add(const char* name, std::uint16_t value) {
     char text[16];
@@ -29,6 +33,17 @@ struct CallLog {
   void SetOrigin(std::uint16_t address) { Add("origin", address); }
   void SetStart(std::uint16_t address) { Add("start", address); }
   void PutByte(std::uint16_t value) { Add("byte", value); }
+  /// The whole-block path's data lines, written down as PutByte of each.
+  std::size_t PutDataLines(std::span<const std::uint8_t> units) {
+    constexpr std::size_t Most = ListingReader::BlockSize / 4;
+    std::array<std::uint8_t, Most + vector_ops::WriteSlack> bytes{};
+    std::array<std::uint8_t, 2 * (Most + vector_ops::WriteSlack)> digits{};
+    const std::size_t count =
+        vector_ops::DecodeDataLines(units.data(), units.size() / 4, bytes.data(), digits.data());
+    for (const std::uint8_t byte : std::span(bytes.data(), count)) PutByte(byte);
+    linesInBlocks += count;
+    return count;
+  }
   void Finish() { calls += "finish"; }
 };
 
@@ -152,6 +167,26 @@ INSTANTIATE_TEST_SUITE_P(Listings, ListingReaderTest, testing::ValuesIn(ListingC
                            return name;
                          });
 
+// ReadListingLine gives each line without its end, however the input is cut into reads.
+TEST(ListingReaderTest, ReadListingLineGivesEachLineWithoutItsEnd) {
+  const std::string input =
+      "3E\r\nab\r\r\n; note\r\n:0100\r\n" + std::string(300, '1') + "\r\n12\n34\r\n7F";
+  const std::vector<std::string> lines = {
+      "3E", "ab", "", "; note", ":0100", std::string(255, '1'), "12\n34", "7F"};
+  for (std::size_t cut = 0; cut < input.size(); ++cut) {  // 0: read whole
+    FakeSystem system(input);
+    if (cut > 0) system.cuts = {cut};
+    OutputStream output(system);
+    ListingReader reader(system, output);
+    std::vector<std::string> read;
+    while (!reader.AtEndOfInput()) {
+      const auto line = reader.ReadListingLine();
+      read.emplace_back(line.begin(), line.end());
+    }
+    EXPECT_EQ(read, lines) << "cut at " << cut;
+  }
+}
+
 TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   // 200 data lines of 4 bytes: every read is full but for the last.
   std::string input;
@@ -161,7 +196,7 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   ListingReader reader(system, output);
   CallLog log;
   ConvertListing(reader, log);
-  EXPECT_EQ(system.calls, (input.size() + 127) / 128 + 1);  // the last read finds the end
+  EXPECT_EQ(system.log.size(), (input.size() + 127) / 128 + 1);  // the last read finds the end
   // Each read asks for 128 bytes: six get them all, one the last 32, one the end. A reader
   // that asked for 129 bytes at a time would make as many reads.
   std::vector<std::pair<std::size_t, std::size_t>> reads;  // asked, delivered
@@ -169,6 +204,24 @@ TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   std::vector<std::pair<std::size_t, std::size_t>> blocks(6, {128, 128});
   blocks.insert(blocks.end(), {{128, 32}, {128, 0}});
   EXPECT_EQ(reads, blocks);
+}
+
+// A line cut by the end of a block is carried into the next one, so that a run of data lines
+// goes a block at a time, the line across the blocks' ends too, wherever in it they fall.
+TEST(ListingReaderTest, DataLinesGoABlockAtATimeAcrossTheEndsOfBlocks) {
+  for (const std::string prefix : {"", "\r", "\r\n", ";\r\n"}) {
+    // 97 lines leave a last block of a single line, 100 one of four.
+    for (const std::size_t lines : {97U, 100U}) {
+      std::string input = prefix;
+      for (std::size_t i = 0; i < lines; ++i) input += i % 2 == 0 ? "5A\r\n" : "c3\r\n";
+      FakeSystem system(input);
+      OutputStream output(system);
+      ListingReader reader(system, output);
+      CallLog log;
+      ConvertListing(reader, log);
+      EXPECT_EQ(log.linesInBlocks, lines) << prefix.size() << " bytes before the data lines";
+    }
+  }
 }
 
 // A break is looked for before every read, and a read that a signal interrupted is made again.

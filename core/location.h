@@ -9,8 +9,6 @@ namespace hexconv {
 struct Location {
   std::uint16_t group;  ///< The part of the program: 0001 the core, 0002 Intel HEX, 0003 S-records.
   std::uint16_t step;   ///< The operation within that part.
-
-  friend constexpr bool operator==(Location, Location) = default;
 };
 
 }  // namespace hexconv

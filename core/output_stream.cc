@@ -2,55 +2,27 @@
 #include "core/output_stream.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/hex.h"
 
 namespace hexconv {
 
-namespace {
-
-constexpr int DiskFull = 101;
-
-}  // namespace
-
-void OutputStream::WriteThrough(std::string_view piece, Location where) {
-  while (!piece.empty()) {
-    const std::size_t room = Capacity - fill_;
-    const std::size_t take = std::min(room, piece.size());
-    std::memcpy(buffer_.data() + fill_, piece.data(), take);
-    fill_ += take;
-    piece.remove_prefix(take);
-    if (fill_ == Capacity || charDevice_) PassOn(where);
-  }
-}
-
-unsigned OutputStream::WriteHexBytes(std::span<const std::uint8_t> bytes, Location where) {
-  unsigned sum = 0;
-  while (inPlace_ && !bytes.empty()) {
-    const std::span<const std::uint8_t> some = bytes.first(std::min(bytes.size(), Room / 2));
-    sum += vector_ops::EncodeHexPairs(some, buffer_.data() + fill_);
-    fill_ += 2 * some.size();
-    if (fill_ >= Capacity) PassOnFull(where);
-    bytes = bytes.subspan(some.size());
-  }
-  while (!bytes.empty()) {
-    // The pairs that leave room in the buffer go straight in; the next one, which fills
-    // it or stands across its end, is a write of its own.
-    const std::size_t fit = charDevice_ ? 0 : std::min(bytes.size(), (Capacity - 1 - fill_) / 2);
-    std::uint8_t* out = buffer_.data() + fill_;
-    for (const std::uint8_t byte : bytes.first(fit)) {
-      std::memcpy(out, HexByte(byte).data(), 2);
-      out += 2;
-      sum += byte;
+void OutputStream::WritePieces(LineLayout layout, std::size_t size) {
+  std::array<std::uint8_t, MaxLine> line{};
+  std::memcpy(line.data(), buffer_.data(), size);
+  const std::size_t fixed = FixedWidth(layout);
+  const std::uint8_t* next = line.data();
+  for (const Piece& piece : layout) {
+    const std::size_t count = piece.repeat == Piece::Once ? 1 : (size - fixed) / piece.width;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::memcpy(buffer_.data(), next, piece.width);
+      fill_ = piece.width;
+      next += piece.width;
+      PassOn(piece.where);
     }
-    fill_ += 2 * fit;
-    bytes = bytes.subspan(fit);
-    if (bytes.empty()) break;
-    Write(HexByte(bytes.front()), where);
-    sum += bytes.front();
-    bytes = bytes.subspan(1);
   }
-  return sum;
 }
 
 void OutputStream::Flush(Location where) { PassOn(where); }
@@ -94,10 +66,7 @@ void OutputStream::WriteForExit(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void OutputStream::WriteOutForExit() {
-  WriteForExit(std::span(buffer_.data(), fill_));
-  fill_ = 0;
-}
+void OutputStream::WriteOutForExit() { WriteForExit(std::span(buffer_.data(), fill_)); }
 
 OutputStream::Report OutputStream::FormatReport(int errorNumber, Location where) {
   constexpr std::string_view Prefix = "Runtime error ";

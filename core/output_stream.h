@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <string_view>
 
-#include "core/hex.h"
 #include "core/location.h"
+#include "core/record_line.h"
 #include "core/system.h"
 #include "core/vector_ops.h"
 
 namespace hexconv {
+
+namespace locations {
+/// The last writing-out of the buffer, after the end record.
+inline constexpr Location LastWriteOut{0x0001, 0x0003};
+}  // namespace locations
 
 /// Standard output through one 128-byte buffer. On a character device each write is passed on
 /// at once; otherwise the buffer is passed on whenever it is full and at the end of the run.
@@ -25,56 +28,29 @@ class OutputStream {
   static constexpr std::size_t Capacity = 128;
 
   explicit OutputStream(System& system)
-      : system_(system),
-        charDevice_(system.OutputIsCharDevice()),
-        inPlace_(!charDevice_ && !PlainPathOnly) {}
+      : system_(system), charDevice_(system.OutputIsCharDevice()) {}
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
   ~OutputStream() = default;
 
-  /// Writes one piece of a record line; `where` names it if the write fails.
-  void Write(std::string_view piece, Location where) {
-    // To a file a piece goes into the buffer whole, into the room past its end if need be, and
-    // the piece that has filled the buffer passes it on: the same writes, at the same pieces,
-    // as taking each piece up to the end of the buffer first, with one test instead of a split.
-    if (inPlace_ && piece.size() <= Room) {
-      std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
-      fill_ += piece.size();
-      if (fill_ >= Capacity) PassOnFull(where);
-      return;
-    }
-    if (!charDevice_ && fill_ + piece.size() < Capacity) {
-      std::memcpy(buffer_.data() + fill_, piece.data(), piece.size());
-      fill_ += piece.size();
-      return;
-    }
-    WriteThrough(piece, where);
-  }
-
-  template <std::size_t N>
-  void Write(const std::array<char, N>& piece, Location where) {
-    Write(std::string_view(piece.data(), N), where);
-  }
-
-  /// Writes each of `bytes` as two hex digits, each pair one piece; `where` names them.
-  /// Returns the sum of the bytes, which every record's checksum counts.
-  unsigned WriteHexBytes(std::span<const std::uint8_t> bytes, Location where);
-
-  /// The longest line a writer may put into LineSpace.
+  /// The longest record line.
   static constexpr std::size_t MaxLine = 80;
 
-  /// Where a writer may put a whole record line of up to MaxLine bytes at once, or nullptr
-  /// where its pieces go one by one (to a character device, and on the plain path).
-  std::uint8_t* LineSpace() { return inPlace_ ? buffer_.data() + fill_ : nullptr; }
+  /// Where the next record line, of up to MaxLine characters, is to be encoded for TakeLine.
+  std::uint8_t* LineSpace() { return buffer_.data() + fill_; }
 
-  /// Takes the `size` bytes put into LineSpace. If they fill the buffer, `locate(need)` names
-  /// the piece that ends `need` or more bytes into the line, the first one that fills it, and
-  /// that piece passes the buffer on: the same writes as the pieces one by one.
-  template <typename Locate>
-  void TakeLine(std::size_t size, Locate locate) {
-    const std::size_t need = Capacity - fill_;
+  /// Writes the `size` characters encoded at LineSpace, laid out as `Layout` (a writer's
+  /// constant, so that the stream knows it when it is built). To a file they stay in the
+  /// buffer, and if they fill it the piece that fills it passes it on; to a character device
+  /// each piece is a write of its own.
+  template <const auto& Layout>
+  void TakeLine(std::size_t size) {
+    if (charDevice_) {
+      WritePieces(Layout, size);
+      return;
+    }
     fill_ += size;
-    if (fill_ >= Capacity) PassOnFull(locate(need));
+    if (fill_ >= Capacity) PassOnFull<Layout>(size);
   }
 
   /// Passes on what the buffer holds, at the end of a complete run.
@@ -91,41 +67,41 @@ class OutputStream {
   static Report FormatReport(int errorNumber, Location where);
 
  private:
-  void WriteThrough(std::string_view piece, Location where);
-  /// Writes the buffer out. Inline for a write that takes it all at once, so that the write is
-  /// made from the code that filled the buffer, as ListingReader::ReadBlock's read is.
+  /// TakeLine to a character device, whose buffer is empty between pieces.
+  void WritePieces(LineLayout layout, std::size_t size);
+  /// Writes the buffer out; `where` names what a failure stops at.
   void PassOn(Location where) {
     if (fill_ == 0) return;
     if (system_.BreakRequested()) Interrupt();
-    const IoResult result = system_.Write(std::span(buffer_.data(), fill_));
-    if (result.status == IoStatus::Done && result.count >= fill_) {
-      fill_ = 0;
-      return;
-    }
-    PassOnRest(result, where);
+    PassOnRest(system_.Write(std::span(buffer_.data(), fill_)), where);
   }
-  /// PassOn on from a write that was interrupted, failed or took part of the buffer, `result`.
+  /// PassOn on from the write that answered `result`, until the buffer is out.
   [[gnu::noinline]] void PassOnRest(IoResult result, Location where);
   void WriteForExit(std::span<const std::uint8_t> bytes);
-  /// Passes on the full buffer when the piece named by `where` has filled it, and keeps what
-  /// the piece put past its end.
-  void PassOnFull(Location where) {
+  /// Passes on the full buffer, which a line laid out as `Layout`, of `size` characters, has
+  /// filled, and keeps what the line put past its end. Inline, so that the write is made from
+  /// the code that filled the buffer, as ListingReader::ReadBlock's read is; the piece that
+  /// filled it is looked up only for a write that did not take the buffer whole.
+  template <const auto& Layout>
+  void PassOnFull(std::size_t size) {
     const std::size_t over = fill_ - Capacity;
     fill_ = Capacity;
-    PassOn(where);
+    if (system_.BreakRequested()) Interrupt();
+    const IoResult result = system_.Write(std::span(buffer_.data(), Capacity));
+    if (result.status != IoStatus::Done || result.count < Capacity) {
+      PassOnRest(result, LocatePiece(Layout, size, size - over));
+    }
     vector_ops::CopyShort(buffer_.data(), buffer_.data() + Capacity, over);
     fill_ = over;
   }
+  /// Writes out the buffer on the way to an exit, which leaves it as it is.
   void WriteOutForExit();
 
-  /// Room past the buffer for the longest piece, the digits of a whole record, and for a whole
-  /// line.
+  /// Room past the buffer for a whole line.
   static constexpr std::size_t Room = MaxLine;
 
   System& system_;
   const bool charDevice_;
-  // Not for a character device, where every piece is a write of its own anyway.
-  const bool inPlace_;
   std::size_t fill_ = 0;
   std::array<std::uint8_t, Capacity + Room> buffer_{};
 };

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "tests/support/fake_system.h"
+#include "tests/support/listings.h"
 
 namespace hexconv {
 namespace {
@@ -15,11 +18,21 @@ namespace {
 constexpr Location Here{0x0009, 0x0001};
 constexpr Location AtEnd{0x0009, 0x0002};
 
+/// A line of one piece of four characters, named Here.
+constexpr std::array<Piece, 1> FourCharacters = {{{4, Here, Piece::Once}}};
+
+/// Writes `piece`, of four characters, as a line of its own.
+void WriteLine(OutputStream& output, const std::string& piece) {
+  ASSERT_EQ(piece.size(), 4U);
+  std::memcpy(output.LineSpace(), piece.data(), piece.size());
+  output.TakeLine<FourCharacters>(piece.size());
+}
+
 /// Writes `pieces` and flushes, as a run would; returns the exit status, or 0 for none.
 int WriteAll(FakeSystem& system, const std::vector<std::string>& pieces) {
   OutputStream output(system);
   try {
-    for (const std::string& piece : pieces) output.Write(piece, Here);
+    for (const std::string& piece : pieces) WriteLine(output, piece);
     output.Flush(AtEnd);
   } catch (const ExitCalled& exit) {
     return exit.status;
@@ -45,7 +58,6 @@ std::string Joined(const std::vector<std::string>& pieces) {
 }
 
 TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
-  const std::string twice = Joined(Pieces()) + Joined(Pieces());
   struct Case {
     const char* name;
     std::vector<std::string> pieces;
@@ -53,8 +65,6 @@ TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
   };
   const Case cases[] = {
       {"pieces of four", Pieces(), {128, 72}},
-      // More than the buffer and the room past it hold: it is cut at each full buffer.
-      {"a piece of 400 bytes", {"AB", twice, "CD"}, {128, 128, 128, 20}},
   };
   for (const Case& c : cases) {
     FakeSystem system;
@@ -86,7 +96,7 @@ TEST(OutputStreamTest, ACharacterDeviceThatTakesNothingIsNoFailure) {
   system.charDevice = true;
   system.writeLimit = 0;
   EXPECT_EQ(WriteAll(system, Pieces()), 0);
-  EXPECT_EQ(system.calls, Pieces().size()) << "one attempt per write, no endless retry";
+  EXPECT_EQ(system.log.size(), Pieces().size()) << "one attempt per write, no endless retry";
 }
 
 TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
@@ -142,8 +152,7 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
   for (const Case& c : cases) {
     FakeSystem system;
     system.charDevice = c.charDevice;
-    system.failAt = c.failAt;
-    system.failure = c.failure;
+    system.answers = {{c.failAt, c.failure}};
     EXPECT_EQ(WriteAll(system, Pieces()), c.status) << c.name;
     EXPECT_EQ(system.output, c.output) << c.name;
   }
@@ -151,16 +160,14 @@ TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
 
 TEST(OutputStreamTest, TheLastWritingOutIsCheckedToo) {
   FakeSystem system;
-  system.failAt = 1;  // the write of the last 72 bytes
-  system.failure = {IoStatus::NoSpace, 0, 27};
+  system.answers = {{1, {IoStatus::NoSpace, 0, 27}}};  // the write of the last 72 bytes
   EXPECT_EQ(WriteAll(system, Pieces()), 101);
   EXPECT_EQ(system.output, Joined(Pieces()).substr(0, 128) + ReportText(101, AtEnd));
 }
 
 TEST(OutputStreamTest, AnInterruptedWriteIsMadeAgain) {
   FakeSystem system;
-  system.failAt = 0;
-  system.failure = {IoStatus::Interrupted, 0, 4};
+  system.answers = {{0, {IoStatus::Interrupted, 0, 4}}};
   EXPECT_EQ(WriteAll(system, Pieces()), 0);
   EXPECT_EQ(system.output, Joined(Pieces()));
 }
@@ -184,13 +191,36 @@ TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
   for (const Case& c : cases) {
     FakeSystem system;
     system.breakAt = c.breakAt;
-    system.failAt = c.interruptedAt;
-    system.failure = {IoStatus::Interrupted, 0, 4};
+    if (c.interruptedAt) system.answers = {{*c.interruptedAt, {IoStatus::Interrupted, 0, 4}}};
     system.charDevice = c.charDevice;
     system.writeLimit = c.charDevice ? 3 : SIZE_MAX;
     EXPECT_EQ(WriteAll(system, Pieces()), 255) << c.name;
     EXPECT_EQ(system.output, c.output) << c.name << ": nothing lost, nothing twice";
   }
+}
+
+// To a file a break is looked for before each full buffer goes out, and ends the run there:
+// what the line that filled it put past its end is not written.
+TEST(OutputStreamTest, ABreakBeforeAFullBufferEndsTheRunAtItsEnd) {
+  static constexpr std::array<Piece, 1> SevenCharacters = {{{7, Here, Piece::Once}}};
+  FakeSystem system;
+  system.breakAt = 0;
+  OutputStream output(system);
+  std::string all;
+  int status = -1;
+  try {
+    for (int line = 0; line < 40; ++line) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%07d", line);
+      std::memcpy(output.LineSpace(), text, 7);
+      all += text;
+      output.TakeLine<SevenCharacters>(7);
+    }
+  } catch (const ExitCalled& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(system.output, all.substr(0, 128));
 }
 
 /// Writes `pieces` (the first 128 bytes go out in call 0), then ends the run as the reader
@@ -199,7 +229,7 @@ TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
 int WriteThenEnd(FakeSystem& system, const std::vector<std::string>& pieces, bool failure) {
   OutputStream output(system);
   try {
-    for (const std::string& piece : pieces) output.Write(piece, Here);
+    for (const std::string& piece : pieces) WriteLine(output, piece);
     if (failure) output.Fail(5, Here);
     output.Interrupt();
   } catch (const ExitCalled& exit) {

@@ -13,8 +13,8 @@
 namespace hexconv {
 
 /// Gathers data bytes into records of at most MaxRecordBytes and hands each closed record,
-/// and at the end the end record, to its writer. The writer's own type, a RecordWriter, is a
-/// parameter, so that a program's builder calls its writer directly, not through the interface.
+/// and at the end the end record, to its writer: a RecordWriter of a type known here, so that
+/// the calls are direct.
 template <class Writer = RecordWriter>
 class RecordBuilder {
  public:
@@ -48,12 +48,9 @@ class RecordBuilder {
     ++currentAddress_;
   }
 
-  /// Takes the leading units of `units` (at most MaxRecordBytes of 4 bytes each) that are data
-  /// lines of two digits and CR LF, as PutByte of each line's value would, and returns how
-  /// many. They are decoded straight after the open record, beside their digits upper-cased;
-  /// where they run past a full record, it is written and the rest moves to the front. A
-  /// record whose bytes all came so goes to the writer with its digits. `units` must be
-  /// readable for vector_ops::ReadSlack bytes past its end.
+  /// PutByte of each leading two-digit data line of `units` (4 bytes each, readable for
+  /// vector_ops::ReadSlack past their end), at most MaxRecordBytes; returns how many. Their
+  /// digits are kept beside the bytes, for a record made of such lines alone.
   std::size_t PutDataLines(std::span<const std::uint8_t> units) {
     const auto count = static_cast<std::size_t>(recordCount_);
     const std::size_t got =
@@ -114,8 +111,7 @@ class RecordBuilder {
   std::uint16_t currentAddress_ = 0;
   std::uint16_t recordAddress_ = 0;
   std::int16_t recordCount_ = 0;
-  // Both with room for a record's worth past the record, and for what DecodeDataLines may
-  // write past that.
+  // Room past a record for another that PutDataLines decodes, and DecodeDataLines' slack.
   std::array<std::uint8_t, 2 * MaxRecordBytes + vector_ops::WriteSlack> recordBuffer_{};
   // The digits of the open record's first digitBytes_ bytes, as PutDataLines decoded them.
   std::size_t digitBytes_ = 0;

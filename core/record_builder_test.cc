@@ -3,16 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "core/vector_ops.h"
+
 namespace hexconv {
 namespace {
 
-/// Writes down each record it is given: "0100:112233" for data, "end 0100" for the end.
+/// Writes down each record it is given: "0100:112233" for data, "end 0100" for the end, and
+/// "0100:112233 digits" for data given with its digits, which must be the bytes' own.
 struct RecordingWriter final : RecordWriter {
   std::vector<std::string> records;
+
+  void WriteDataRecordFromDigits(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                 std::span<const std::uint8_t> digits) override {
+    WriteDataRecord(address, bytes);
+    const std::string& record = records.back();
+    EXPECT_EQ(std::string(digits.begin(), digits.end()), record.substr(record.find(':') + 1));
+    records.back() += " digits";
+  }
 
   void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override {
     char text[8];
@@ -31,10 +43,35 @@ struct RecordingWriter final : RecordWriter {
   }
 };
 
-/// Runs a script of calls: "o0100" SetOrigin, "s1234" SetStart, "p11" PutByte, "f" Finish.
+/// The whole-block path's call for `count` data lines "00", "07", "0e", ... (lower case, which
+/// the digits give upper-cased) from the `first`th on, then a line that is none: all of them
+/// are taken, at most MaxRecordBytes.
+void PutDataLines(RecordBuilder<RecordingWriter>& builder, int first, int count) {
+  std::string units;
+  char line[8];
+  for (int i = first; i < first + count; ++i) {
+    std::snprintf(line, sizeof line, "%02x\r\n", (7 * i) % 256);
+    units += line;
+  }
+  units += "; note\r\n" + std::string(vector_ops::ReadSlack, '-');
+  const auto* text = reinterpret_cast<const std::uint8_t*>(units.data());
+  const std::size_t taken =
+      builder.PutDataLines(std::span(text, units.size() - vector_ops::ReadSlack));
+  EXPECT_EQ(taken, std::min<std::size_t>(count, MaxRecordBytes));
+}
+
+/// Runs a script of calls: "o0100" SetOrigin, "s1234" SetStart, "p11" PutByte, "f" Finish,
+/// and "d20" PutDataLines of that many lines (in decimal), valued as DataLines counts them.
 void RunScript(const std::string& script, RecordBuilder<RecordingWriter>& builder) {
   std::istringstream words(script);
+  int lines = 0;
   for (std::string word; words >> word;) {
+    if (word[0] == 'd') {
+      const int count = std::stoi(word.substr(1));
+      PutDataLines(builder, lines, count);
+      lines += count;
+      continue;
+    }
     const auto value = static_cast<std::uint16_t>(std::stoul("0" + word.substr(1), nullptr, 16));
     switch (word[0]) {
       case 'o':
@@ -109,6 +146,55 @@ TEST(RecordBuilderTest, ClosesRecordsExactlyWhenTheyMustClose) {
     RunScript(c.script, builder);
     EXPECT_EQ(writer.records, c.records) << c.script;
   }
+}
+
+/// The values of `count` data lines from the `first`th on, as PutDataLines gives them.
+std::string Lines(int first, int count) {
+  std::string text;
+  char digits[4];
+  for (int i = first; i < first + count; ++i) {
+    std::snprintf(digits, sizeof digits, "%02X", (7 * i) % 256);
+    text += digits;
+  }
+  return text;
+}
+
+// A record goes to the writer with its digits when all its bytes came so, and only then.
+TEST(RecordBuilderTest, DataLinesComeWithTheirDigits) {
+  const BuilderCase cases[] = {
+      {"o0100 d5 f", {"0100:" + Lines(0, 5) + " digits", "end 0000"}},
+      {"o0100 d32 f", {"0100:" + Lines(0, 32) + " digits", "end 0000"}},
+      // Run on past a full record: the rest opens the next one.
+      {"o0100 d20 d20 f",
+       {"0100:" + Lines(0, 32) + " digits", "0120:" + Lines(32, 8) + " digits", "end 0000"}},
+      {"o0100 d31 d2 f",
+       {"0100:" + Lines(0, 32) + " digits", "0120:" + Lines(32, 1) + " digits", "end 0000"}},
+      // A byte without digits, first, last or between: the record is encoded from its bytes.
+      {"o0100 p99 d4 f", {"0100:99" + Lines(0, 4), "end 0000"}},
+      {"o0100 d4 p99 f", {"0100:" + Lines(0, 4) + "99", "end 0000"}},
+      {"o0100 d2 p99 d2 f", {"0100:" + Lines(0, 2) + "99" + Lines(2, 2), "end 0000"}},
+      // ... and the record after it, made of data lines alone, has its digits again.
+      {"o0100 p99 d20 d20 f",
+       {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 9) + " digits", "end 0000"}},
+      {"o0100 p99 d20 d12 f",
+       {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 1) + " digits", "end 0000"}},
+      // An origin closes a record of data lines as it does any other.
+      {"o0100 d3 o0200 d3 f",
+       {"0100:" + Lines(0, 3) + " digits", "0200:" + Lines(3, 3) + " digits", "end 0000"}},
+      {"offf0 d20 f", {"FFF0:" + Lines(0, 20) + " digits", "end 0000"}},  // wraps
+  };
+  for (const BuilderCase& c : cases) {
+    RecordingWriter writer;
+    RecordBuilder builder(writer);
+    RunScript(c.script, builder);
+    EXPECT_EQ(writer.records, c.records) << c.script;
+  }
+  RecordingWriter writer;
+  RecordBuilder builder(writer);
+  RunScript("offf0 d20 d20", builder);
+  EXPECT_EQ(builder.CurrentAddress(), 0x0018);
+  EXPECT_EQ(builder.RecordAddress(), 0x0010);
+  EXPECT_EQ(builder.RecordCount(), 8);
 }
 
 TEST(RecordBuilderTest, KeepsItsAddressesInStep) {

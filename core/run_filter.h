@@ -24,8 +24,8 @@ namespace hexconv {
 
 /// The whole program: converts standard input through a `Writer` into standard output,
 /// writes everything out and exits with 0, or with the error number or 255 when the run is
-/// cut short.
-template <class Writer>
+/// cut short. The programs take the whole-block path; tests hold it to the line-by-line one.
+template <class Writer, ReadPath Path = ReadPath::WholeBlock>
 [[noreturn]] HEXCONV_INLINE_RUN void RunFilter(System& system) {
   static_assert(std::is_base_of_v<RecordWriter, Writer>);
   // The stream lives here, not in the caller: before a call that does not return,
@@ -35,7 +35,7 @@ template <class Writer>
   Writer writer(output);
   RecordBuilder builder(writer);
   ListingReader reader(system, output);
-  ConvertListing(reader, builder);
+  ConvertListing<Path>(reader, builder);
   output.Flush(locations::LastWriteOut);
   system.Exit(0);
 }

@@ -20,6 +20,10 @@ enum class IoStatus : std::uint8_t {
 /// The exit status after a break.
 inline constexpr int BreakStatus = 255;
 
+/// The error number of a file that could not take all it was given: a full disk, a used-up
+/// quota or the file's size limit.
+inline constexpr int DiskFull = 101;
+
 /// The result of one read or write.
 struct IoResult {
   IoStatus status = IoStatus::Done;
@@ -61,7 +65,6 @@ struct System {
 /// The error number of a failed read or write, as the report and the exit status give it.
 /// `toFile` says that standard output is not a character device.
 constexpr int ErrorNumber(const IoResult& result, bool toFile) {
-  constexpr int DiskFull = 101;
   constexpr int DeviceFaultBase = 150;
   switch (result.status) {
     case IoStatus::NoSpace:

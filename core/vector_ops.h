@@ -10,7 +10,7 @@
 // DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
 // and turns the leading units that match into their byte values and their digits in upper
 // case, which are the digits the writers put out for those bytes; EncodeHexPairs turns bytes
-// into upper-case digit pairs and sums them for the checksum, and SumBytes just sums them.
+// into upper-case digit pairs, and SumBytes sums them for the checksum.
 
 #include <array>
 #include <bit>
@@ -32,10 +32,6 @@
 #endif
 
 namespace hexconv {
-
-/// Test hook, never set by the programs: true takes every line through the byte-by-byte reader
-/// and every data byte through HexByte, so that tests can hold the whole-block path against it.
-inline bool PlainPathOnly = false;
 
 namespace vector_ops {
 
@@ -216,64 +212,34 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
   return done < units ? done : units;
 }
 
-/// Writes the upper-case digit pair of each of `bytes` to `out`, 2 * bytes.size() characters;
-/// returns the sum of the bytes.
-inline unsigned EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t* out) {
-  unsigned sum = 0;
+/// Writes the upper-case digit pair of each of `bytes` to `out`, 2 * bytes.size() characters.
+inline void EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t* out) {
   std::size_t done = 0;
 #if HEXCONV_SSE2
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const auto toDigits = [&](__m128i nibbles) {
+  // The digits of the low 8 bytes of `group`: each byte's high nibble, then its low one, each
+  // made a digit by adding '0', and 7 more for a letter.
+  const auto toDigits = [](__m128i group) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(group, 4), nibble),
+                                              _mm_and_si128(group, nibble));
     const __m128i letters =
         _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
     return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
   };
-  __m128i sums = _mm_setzero_si128();
-  for (; done + 16 <= bytes.size(); done += 16) {
-    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + done));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
-    const __m128i low = _mm_and_si128(group, nibble);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done),
-                     toDigits(_mm_unpacklo_epi8(high, low)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done + 16),
-                     toDigits(_mm_unpackhi_epi8(high, low)));
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
-  }
   for (; done + 8 <= bytes.size(); done += 8) {
     const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + done));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
-    const __m128i low = _mm_and_si128(group, nibble);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done),
-                     toDigits(_mm_unpacklo_epi8(high, low)));
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
   }
   if (done + 4 <= bytes.size()) {
     std::uint32_t four = 0;
     std::memcpy(&four, bytes.data() + done, 4);
     const __m128i group = _mm_cvtsi32_si128(static_cast<int>(four));
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(group, 4), nibble);
-    const __m128i low = _mm_and_si128(group, nibble);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * done),
-                     toDigits(_mm_unpacklo_epi8(high, low)));
-    sums = _mm_add_epi64(sums, _mm_sad_epu8(group, _mm_setzero_si128()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
     done += 4;
   }
-  sum = static_cast<unsigned>(_mm_cvtsi128_si32(sums)) +
-        static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-#else
-  // Without vectors a look-up of each byte's pair is quickest.
-  for (; done + 4 <= bytes.size(); done += 4) {
-    for (std::size_t i = done; i < done + 4; ++i) {
-      std::memcpy(out + 2 * i, HexByte(bytes[i]).data(), 2);
-    }
-    sum += unsigned{bytes[done]} + bytes[done + 1] + bytes[done + 2] + bytes[done + 3];
-  }
 #endif
-  for (; done < bytes.size(); ++done) {
-    std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
-    sum += bytes[done];
-  }
-  return sum;
+  // Without vectors a look-up of each byte's pair is quickest.
+  for (; done < bytes.size(); ++done) std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
 }
 
 /// The sum of `bytes`.

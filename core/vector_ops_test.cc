@@ -97,14 +97,14 @@ TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
   for (unsigned first = 0; first < 256; ++first) {
     for (std::size_t length = 0; length <= 32; ++length) {
       std::array<std::uint8_t, 32> bytes{};
-      unsigned sum = 0;
-      for (std::size_t i = 0; i < length; ++i) {
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(first + 37 * i);
-        sum += bytes[i];
       }
+      unsigned sum = 0;
+      for (std::size_t i = 0; i < length; ++i) sum += bytes[i];
       std::array<std::uint8_t, 66> out{};
       out.fill('-');
-      ASSERT_EQ(EncodeHexPairs(std::span(bytes.data(), length), out.data()), sum);
+      EncodeHexPairs(std::span(bytes.data(), length), out.data());
       ASSERT_EQ(vector_ops::SumBytes(std::span(bytes.data(), length)), sum) << length;
       for (std::size_t i = 0; i < length; ++i) {
         const auto pair = HexByte(bytes[i]);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@
 #include "core/system.h"
 #include "ihex/intel_hex_writer.h"
 #include "srec/s_record_writer.h"
+#include "tests/support/fake_system.h"
+#include "tests/support/record_check.h"
+#include "tests/support/run_program.h"
 
 namespace {
 
@@ -44,8 +48,6 @@ using hexconv::IoStatus;
   std::fprintf(stderr, "FAULT: %s: \"%.*s\"\n", what, static_cast<int>(line.size()), line.data());
   std::abort();
 }
-
-struct Stop {};
 
 enum class Kind : std::uint8_t {
   Failure,       ///< The call fails with an error number (1 to 149).
@@ -93,174 +95,89 @@ struct Call {
 };
 
 /// The fault of a run, its call resolved: the index among the reads or the writes, or among
-/// all calls for BreakBefore, where one past the last means after the last.
+/// all calls for BreakBefore, where one past the last means after the last; and the index of
+/// that call among all calls, with the size it was given.
 struct Injection {
   Plan plan;
   std::size_t call = 0;
+  std::size_t atCall = 0;
+  std::size_t given = 1;
 };
 
-/// Standard input from the fuzzer's bytes, cut into reads by `cuts`; output to a string. With
-/// an injection, answers that one call as planned, and afterwards allows no read and only the
-/// writing-out and the report.
-class FuzzSystem final : public hexconv::System {
- public:
-  FuzzSystem(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
-             const Injection* injection)
-      : input_(input), cuts_(cuts), charDevice_(charDevice), injection_(injection) {
-    if (injection_ != nullptr && Planned() == Kind::BreakBefore && injection_->call == 0) {
-      breakRequested_ = true;
-      EndRun();
-      ended_ = true;
+/// The first call of the way out of a run that `injection` cuts short, where only the
+/// writing-out and the report may follow; none for a run that goes on.
+std::optional<std::size_t> WayOut(const Injection& injection) {
+  const Plan& plan = injection.plan;
+  switch (plan.kind) {
+    case Kind::Interruption:
+      return std::nullopt;
+    case Kind::Short:  // a device that takes fewer bytes gets the rest, a file is full
+      if (!plan.onWrite || plan.charDevice) return std::nullopt;
+      return injection.atCall + 1;
+    case Kind::BreakBefore:
+      return injection.atCall;
+    default:
+      return injection.atCall + 1;
+  }
+}
+
+/// The fake system for a run: standard input from the fuzzer's bytes, cut into reads by
+/// `cuts` (a small generator's seed), and with an injection, the planned answers.
+hexconv::FakeSystem Setup(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
+                          const Injection* injection) {
+  hexconv::FakeSystem system(std::string(input.begin(), input.end()));
+  system.charDevice = charDevice;
+  for (std::size_t at = 0; cuts != 0 && at < input.size();) {
+    cuts = cuts * 1103515245U + 12345U;
+    at += 1 + (cuts >> 16U) % 128;
+    system.cuts.push_back(at);
+  }
+  if (injection == nullptr) return system;
+  const Plan& plan = injection->plan;
+  const std::size_t call = injection->atCall;
+  const std::uint8_t parameter = plan.parameter;
+  const int code = 1 + parameter % 149;
+  const std::size_t fewer = parameter % std::max<std::size_t>(injection->given, 1);
+  switch (plan.kind) {
+    case Kind::Failure:
+      system.answers[call] = {IoStatus::Failed, 0, code};
+      break;
+    case Kind::NoSpace:
+      system.answers[call] = {IoStatus::NoSpace, 0, code};
+      break;
+    case Kind::DeviceFault:
+      system.answers[call] = {IoStatus::DeviceFault, 0, parameter};
+      break;
+    case Kind::Short:
+      if (!plan.onWrite) {
+        system.answers[call] = {IoStatus::Done, 1 + fewer, 0};
+        return system;
+      }
+      system.answers[call] = {IoStatus::Done, fewer, 0};
+      break;
+    case Kind::Interruption:
+      for (std::size_t again = 0; again <= parameter % 3U; ++again) {
+        system.answers[call + again] = {IoStatus::Interrupted, 0, 0};
+      }
+      return system;
+    case Kind::BreakBefore:
+      system.breakAt = call;
+      break;
+    case Kind::BreakDuring:
+      system.breakAt = call + 1;
+      system.answers[call] = plan.onWrite && fewer > 0 ? IoResult{IoStatus::Done, fewer, 0}
+                                                       : IoResult{IoStatus::Interrupted, 0, 0};
+      break;
+  }
+  // The first writes on the way out are interrupted, by a break that arrives then.
+  if (const auto first = WayOut(*injection)) {
+    for (int n = 0; n < plan.writeOutInterruptions; ++n) {
+      system.answers.try_emplace(*first + static_cast<std::size_t>(n),
+                                 IoResult{IoStatus::Interrupted, 0, 0});
     }
   }
-
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (ended_) Fault("a read after the run was cut short", output);
-    log.push_back({true, output.size(), buffer.size()});
-    const std::size_t index = reads_++;
-    IoResult result{IoStatus::Done, 0, 0};
-    if (!Inject(false, index, buffer.size(), result)) {
-      const bool fewer = Fires(false, index) && Planned() == Kind::Short;
-      result =
-          ReadInput(buffer, fewer ? 1 + injection_->plan.parameter % buffer.size() : buffer.size());
-    }
-    AfterCall();
-    return result;
-  }
-
-  IoResult Write(std::span<const std::uint8_t> bytes) override {
-    if (ended_) return WriteOut(bytes);
-    log.push_back({false, output.size(), bytes.size()});
-    const std::size_t index = writes_++;
-    IoResult result{IoStatus::Done, bytes.size(), 0};
-    Inject(true, index, bytes.size(), result);
-    if (result.status == IoStatus::Done) Take(bytes.first(result.count));
-    AfterCall();
-    return result;
-  }
-
-  bool OutputIsCharDevice() const override { return charDevice_; }
-  bool BreakRequested() const override { return breakRequested_; }
-
-  std::string output;
-  std::vector<Call> log;
-  int status = -1;
-
- protected:
-  void EndProcess(int exitStatus) override {
-    status = exitStatus;
-    throw Stop{};
-  }
-
- private:
-  Kind Planned() const { return injection_->plan.kind; }
-
-  bool Fires(bool onWrite, std::size_t index) const {
-    return injection_ != nullptr && Planned() != Kind::BreakBefore &&
-           injection_->plan.onWrite == onWrite && injection_->call == index;
-  }
-
-  /// Answers the planned call in `result`; true when it is answered in full.
-  bool Inject(bool onWrite, std::size_t index, std::size_t size, IoResult& result) {
-    if (interruptionsLeft_ > 0 && onWrite == injection_->plan.onWrite) {
-      --interruptionsLeft_;
-      result = {IoStatus::Interrupted, 0, 0};
-      return true;
-    }
-    if (!Fires(onWrite, index)) return false;
-    const std::uint8_t parameter = injection_->plan.parameter;
-    const int code = 1 + parameter % 149;
-    switch (Planned()) {
-      case Kind::Failure:
-        result = {IoStatus::Failed, 0, code};
-        break;
-      case Kind::NoSpace:
-        result = {IoStatus::NoSpace, 0, code};
-        break;
-      case Kind::DeviceFault:
-        result = {IoStatus::DeviceFault, 0, parameter};
-        break;
-      case Kind::Short:
-        if (!onWrite) return false;  // a read of fewer bytes, made by Read
-        result.count = parameter % size;
-        if (!charDevice_) EndRun();
-        return false;
-      case Kind::Interruption:
-        interruptionsLeft_ = parameter % 3;
-        result = {IoStatus::Interrupted, 0, 0};
-        return true;
-      case Kind::BreakDuring:
-        breakRequested_ = true;
-        EndRun();
-        if (onWrite && parameter % size > 0) {
-          result.count = parameter % size;
-          return false;
-        }
-        result = {IoStatus::Interrupted, 0, 0};
-        return true;
-      case Kind::BreakBefore:
-        return false;
-    }
-    EndRun();
-    return true;
-  }
-
-  IoResult ReadInput(std::span<std::uint8_t> buffer, std::size_t limit) {
-    std::size_t count = std::min(limit, input_.size() - position_);
-    if (cuts_ != 0 && count > 0) {
-      cuts_ = cuts_ * 1103515245U + 12345U;  // a small generator for the read sizes
-      count = std::min<std::size_t>(count, 1 + (cuts_ >> 16U) % 128);
-    }
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(position_), count, buffer.begin());
-    position_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-
-  void Take(std::span<const std::uint8_t> bytes) { output.append(bytes.begin(), bytes.end()); }
-
-  /// A write after the run was cut short: the writing-out, then the report.
-  IoResult WriteOut(std::span<const std::uint8_t> bytes) {
-    if (++writesAfterEnd_ > 2 + injection_->plan.writeOutInterruptions) {
-      Fault("more than the writing-out and the report", output);
-    }
-    if (writeOutInterruptions_ > 0) {
-      --writeOutInterruptions_;
-      breakRequested_ = true;
-      return {IoStatus::Interrupted, 0, 0};
-    }
-    Take(bytes);
-    return {IoStatus::Done, bytes.size(), 0};
-  }
-
-  void EndRun() {
-    endPending_ = true;
-    writeOutInterruptions_ = injection_->plan.writeOutInterruptions;
-  }
-
-  void AfterCall() {
-    ++calls_;
-    if (injection_ != nullptr && Planned() == Kind::BreakBefore && calls_ == injection_->call) {
-      breakRequested_ = true;
-      EndRun();
-    }
-    if (endPending_) ended_ = true;
-  }
-
-  std::span<const std::uint8_t> input_;
-  std::size_t position_ = 0;
-  std::uint32_t cuts_;
-  bool charDevice_;
-  const Injection* injection_;
-  std::size_t reads_ = 0;
-  std::size_t writes_ = 0;
-  std::size_t calls_ = 0;
-  int interruptionsLeft_ = 0;
-  int writeOutInterruptions_ = 0;
-  int writesAfterEnd_ = 0;
-  bool breakRequested_ = false;
-  bool endPending_ = false;
-  bool ended_ = false;
-};
+  return system;
+}
 
 /// One of the two programs: its writer, its rules and the locations that its manual page
 /// publishes for its own writer.
@@ -287,72 +204,30 @@ struct Run {
 template <class Writer>
 Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
             const Injection* injection = nullptr) {
-  FuzzSystem system(input, cuts, charDevice, injection);
-  try {
-    hexconv::RunFilter<Writer>(system);
-  } catch (const Stop&) {
+  hexconv::FakeSystem system = Setup(input, cuts, charDevice, injection);
+  const int status = hexconv::RunProgram<Writer>(system);
+  Run run{std::move(system.output), {}, status};
+  std::size_t taken = 0;
+  for (const hexconv::FakeSystem::Call& call : system.log) {
+    run.log.push_back({call.isRead, taken, call.asked});
+    if (!call.isRead && call.result.status == IoStatus::Done) taken += call.result.count;
   }
-  return {std::move(system.output), std::move(system.log), system.status};
-}
-
-unsigned HexValue(std::string_view line, std::size_t at) {
-  unsigned value = 0;
-  for (std::size_t i = at; i < at + 2; ++i) {
-    const char c = line[i];
-    if (c >= '0' && c <= '9') {
-      value = value * 16 + static_cast<unsigned>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      value = value * 16 + static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      Fault("not an upper-case hex digit", line);
+  if (const auto out = injection == nullptr ? std::nullopt : WayOut(*injection);
+      out && *out <= run.log.size()) {
+    for (std::size_t i = *out; i < run.log.size(); ++i) {
+      if (run.log[i].isRead) Fault("a read after the run was cut short", run.output);
     }
+    const auto most = static_cast<std::size_t>(2 + injection->plan.writeOutInterruptions);
+    if (run.log.size() - *out > most) Fault("more than the writing-out and the report", run.output);
   }
-  return value;
-}
-
-/// The sum of the bytes that the digits of `line` from `at` on stand for, modulo 256.
-unsigned ByteSum(std::string_view line, std::size_t at) {
-  if ((line.size() - at) % 2 != 0) Fault("odd number of digits", line);
-  unsigned sum = 0;
-  for (std::size_t i = at; i < line.size(); i += 2) sum += HexValue(line, i);
-  return sum & 0xFFU;
+  return run;
 }
 
 /// Checks one whole output; `srec` picks the S-record rules over the Intel HEX ones.
 void CheckOutput(std::string_view text, bool srec) {
-  bool ended = false;
-  while (!text.empty()) {
-    const std::size_t end = text.find("\r\n");
-    if (end == std::string_view::npos) Fault("a line without CR LF", text);
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(end + 2);
-    if (ended) Fault("a line after the end record", line);
-    if (srec) {
-      if (line.size() < 10 || line[0] != 'S') Fault("not an S-record", line);
-      const unsigned count = HexValue(line, 2);
-      if (line.size() != 4 + 2 * count) Fault("count and length differ", line);
-      if (ByteSum(line, 2) != 0xFF) Fault("bad checksum", line);
-      if (line[1] == '9') {
-        if (count != 3) Fault("an S9 record with more than an address", line);
-        ended = true;
-      } else if (line[1] != '1' || count < 4 || count > 35) {
-        Fault("not an S1 record of 1 to 32 bytes", line);
-      }
-    } else {
-      if (line.size() < 11 || line[0] != ':') Fault("not an Intel HEX record", line);
-      const unsigned count = HexValue(line, 1);
-      const unsigned type = HexValue(line, 7);
-      if (line.size() != 11 + 2 * count) Fault("count and length differ", line);
-      if (ByteSum(line, 1) != 0) Fault("bad checksum", line);
-      if (type == 1) {
-        if (count != 0) Fault("an end record with data", line);
-        ended = true;
-      } else if (type != 0 || count < 1 || count > 32) {
-        Fault("not a data record of 1 to 32 bytes", line);
-      }
-    }
-  }
-  if (!ended) Fault("no end record", text);
+  hexconv::DecodedRecords decoded;
+  const std::string fault = hexconv::DecodeRecords(text, srec, decoded);
+  if (!fault.empty()) Fault("not records as the programs write them", fault);
 }
 
 /// What the run with the fault must give: its status, the length of the output before any
@@ -466,10 +341,12 @@ Expected Expect(const Run& reference, const std::vector<std::size_t>& handed, In
   const std::vector<std::size_t> reads = CallsOf(reference.log, true);
   if (plan.kind == Kind::BreakBefore) {
     fault.call = plan.call % (reference.log.size() + 1);
+    fault.atCall = fault.call;
     if (fault.call == reference.log.size()) {
       return {0, 0, 0, reference.output};  // after the last call: the run is complete
     }
     const Call& call = reference.log[fault.call];
+    fault.given = call.given;
     const auto read =
         static_cast<std::size_t>(std::ranges::lower_bound(reads, fault.call) - reads.begin());
     return ExpectBreak(plan, call, call.isRead ? handed[read] : 0);
@@ -477,6 +354,8 @@ Expected Expect(const Run& reference, const std::vector<std::size_t>& handed, In
   const std::vector<std::size_t> calls = plan.onWrite ? CallsOf(reference.log, false) : reads;
   fault.call = plan.call % calls.size();
   const Call& call = reference.log[calls[fault.call]];
+  fault.atCall = calls[fault.call];
+  fault.given = call.given;
   return plan.kind == Kind::BreakDuring
              ? ExpectBreak(plan, call, plan.onWrite ? 0 : handed[fault.call])
              : ExpectFailure(fault, reference, handed, call);

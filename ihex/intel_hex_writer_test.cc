@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/listing_reader.h"
 #include "tests/support/both_paths.h"
+#include "tests/support/call_checks.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/listings.h"
 #include "tests/support/manual_page.h"
 
 namespace hexconv {
@@ -111,18 +112,24 @@ TEST(IntelHexWriterTest, AFileFailsAtThePieceThatFillsTheBuffer) {
       device.charDevice = true;
       ASSERT_EQ(RunProgram<IntelHexWriter>(device), 0);
       if (device.output.size() < 128) continue;
-      std::size_t piece = 0;
-      for (std::size_t written = 0; written + device.writes[piece].size() < 128; ++piece) {
-        written += device.writes[piece].size();
+      // The call that writes the piece holding the 128th byte.
+      std::size_t call = 0;
+      for (std::size_t written = 0;
+           device.log[call].isRead || written + device.log[call].asked < 128; ++call) {
+        if (!device.log[call].isRead) written += device.log[call].asked;
       }
       FakeSystem failingDevice(listing);
       failingDevice.charDevice = true;
-      failingDevice.failWriteAt = piece;
+      failingDevice.answers = {{call, {IoStatus::Failed, 0, 5}}};
       ASSERT_EQ(RunProgram<IntelHexWriter>(failingDevice), 5);
       const std::string report = failingDevice.output.substr(failingDevice.output.size() - 33);
 
+      FakeSystem cleanFile(listing);
+      ASSERT_EQ(RunProgram<IntelHexWriter>(cleanFile), 0);
+      std::size_t firstWrite = 0;
+      while (cleanFile.log[firstWrite].isRead) ++firstWrite;
       FakeSystem file(listing);
-      file.failWriteAt = 0;
+      file.answers = {{firstWrite, {IoStatus::Failed, 0, 5}}};
       EXPECT_EQ(RunProgram<IntelHexWriter>(file), 5) << first << " and " << second;
       EXPECT_EQ(file.output, report) << first << " and " << second << " data bytes";
     }

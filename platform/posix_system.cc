@@ -27,7 +27,7 @@ namespace {
 
 // The signals that stop a run as the keyboard break does: the break itself, the terminal
 // closing, and a kill or a build tool's timeout.
-constexpr std::array<int, 3> BreakSignals = {SIGINT, SIGHUP, SIGTERM};
+constexpr auto BreakSignals = std::to_array({SIGINT, SIGHUP, SIGTERM});
 
 // The signal that stopped the run, 0 until one has. Each handler blocks the others, so the
 // first one stays.

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/listing_reader.h"
 #include "tests/support/both_paths.h"
+#include "tests/support/call_checks.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/listings.h"
 #include "tests/support/manual_page.h"
 
 namespace hexconv {

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
+#include "tests/support/record_check.h"
 
 namespace hexconv::testing {
 namespace {
@@ -234,59 +235,10 @@ TEST_P(ProcessTest, ATypedCtrlJEndsALineOnlyWhereTheTerminalTurnsEnterIntoLf) {
   }
 }
 
-/// What a hex file holds: its data records in order, and the start address.
-struct Decoded {
-  std::vector<std::pair<unsigned, std::string>> records;  // address, data bytes as hex text
-  unsigned start = 0;
-  bool operator==(const Decoded&) const = default;
-};
-
-unsigned Hex(const std::string& line, std::size_t at, std::size_t digits) {
-  return static_cast<unsigned>(std::stoul(line.substr(at, digits), nullptr, 16));
-}
-
-/// The sum of the bytes that the hex digits of `line` from `at` on stand for.
-unsigned ByteSum(const std::string& line, std::size_t at) {
-  unsigned sum = 0;
-  for (std::size_t i = at; i + 1 < line.size(); i += 2) sum += Hex(line, i, 2);
-  return sum & 0xFFU;
-}
-
-/// Decodes lines ending in CR LF, checking each line's length and checksum; `srec` picks
-/// S-records over Intel HEX.
-Decoded Decode(const std::string& text, bool srec) {
-  Decoded decoded;
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t end = text.find("\r\n", begin);
-    EXPECT_NE(end, std::string::npos) << "a line without CR LF";
-    if (end == std::string::npos) break;
-    const std::string line = text.substr(begin, end - begin);
-    begin = end + 2;
-    if (srec) {
-      const unsigned count = Hex(line, 2, 2);
-      EXPECT_EQ(line.size(), 4 + 2 * count) << line;
-      EXPECT_EQ(ByteSum(line, 2), 0xFFU) << line;
-      if (line.starts_with("S1")) {
-        decoded.records.emplace_back(Hex(line, 4, 4), line.substr(8, 2 * (count - 3)));
-      } else {
-        EXPECT_TRUE(line.starts_with("S9")) << line;
-        EXPECT_EQ(begin, text.size()) << "S9 is the last line";
-        decoded.start = Hex(line, 4, 4);
-      }
-    } else {
-      const unsigned count = Hex(line, 1, 2);
-      EXPECT_EQ(line.size(), 11 + 2 * count) << line;
-      EXPECT_EQ(ByteSum(line, 1), 0U) << line;
-      if (Hex(line, 7, 2) == 0) {
-        decoded.records.emplace_back(Hex(line, 3, 4), line.substr(9, 2 * count));
-      } else {
-        EXPECT_EQ(Hex(line, 7, 2), 1U) << line;
-        EXPECT_EQ(begin, text.size()) << "the end record is the last line";
-        decoded.start = Hex(line, 3, 4);
-      }
-    }
-  }
+/// The records of `text`, which must be well formed.
+DecodedRecords Decode(const std::string& text, bool srec) {
+  DecodedRecords decoded;
+  EXPECT_EQ(DecodeRecords(text, srec, decoded), "");
   return decoded;
 }
 
@@ -300,7 +252,7 @@ TEST(BothProgramsTest, ReadAListingIdentically) {
   const ChildResult srec = RunChild(Programs[1].path, {.input = listing});
   ASSERT_EQ(ihex.status, 0);
   ASSERT_EQ(srec.status, 0);
-  const Decoded fromIhex = Decode(ihex.output, false);
+  const DecodedRecords fromIhex = Decode(ihex.output, false);
   EXPECT_EQ(fromIhex.records.size(), 6U);
   EXPECT_EQ(fromIhex.start, 0x1234U);
   EXPECT_EQ(fromIhex, Decode(srec.output, true));

@@ -15,13 +15,13 @@ tidy() {
   clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
   return "${PIPESTATUS[0]}"
 }
-tidy -p "$build" $sources
+# clang passes over g++'s flags for optimising across files, which it does not know.
+tidy -p "$build" $sources --extra-arg=-Wno-ignored-optimization-argument
 cppcheck --enable=warning,style,performance,portability --std=c++20 --language=c++ \
   --error-exitcode=1 --inline-suppr --quiet -I . $sources
 count=$(echo $sources | wc -w)
 if [ -n "$windows" ]; then
-  # clang reads the Win32 side with mingw-w64's own headers, and passes over g++'s flags for
-  # optimising across files, which it does not know.
+  # clang reads the Win32 side with mingw-w64's own headers.
   cxx=$(ls -d /usr/lib/gcc/x86_64-w64-mingw32/*-win32/include/c++ | head -1)
   tidy -p "$windows" platform/win32_system.cc platform/win32_host.cc --extra-arg=--target=x86_64-w64-mingw32 \
     --extra-arg=-isystem"$cxx" --extra-arg=-isystem"$cxx/x86_64-w64-mingw32" \

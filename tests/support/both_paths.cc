@@ -27,13 +27,10 @@ Run RunOnce(const FakeSystem& setup, FakeProgram program) {
 
 }  // namespace
 
-bool ExpectBothPathsAlike(const FakeSystem& setup, FakeProgram program, const std::string& what) {
-  const Run fast = RunOnce(setup, program);
-  Run plain{};
-  {
-    const PlainPathScope scope;
-    plain = RunOnce(setup, program);
-  }
+bool ExpectSameRuns(const FakeSystem& setup, FakeProgram wholeBlock, FakeProgram lineByLine,
+                    const std::string& what) {
+  const Run fast = RunOnce(setup, wholeBlock);
+  const Run plain = RunOnce(setup, lineByLine);
   EXPECT_EQ(fast.status, plain.status) << what;
   EXPECT_EQ(fast.writes, plain.writes) << what;
   EXPECT_TRUE(fast.log == plain.log) << what << ": the calls differ";
@@ -57,8 +54,8 @@ void ExpectBothPathsAlike(const std::string& listing, std::size_t cutsToTry) {
       const std::string what = std::string(charDevice ? "device" : "file") + ", " +
                                std::to_string(cuts.size()) + " cuts from " +
                                std::to_string(cuts.empty() ? 0 : cuts.front());
-      if (!ExpectBothPathsAlike(setup, RunProgram<IntelHexWriter>, "ihex, " + what) ||
-          !ExpectBothPathsAlike(setup, RunProgram<SRecordWriter>, "srec, " + what)) {
+      if (!ExpectBothPathsAlike<IntelHexWriter>(setup, "ihex, " + what) ||
+          !ExpectBothPathsAlike<SRecordWriter>(setup, "srec, " + what)) {
         return;  // one difference is enough to read
       }
     }

@@ -6,23 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_system.h"
+#include "core/convert_listing.h"
+#include "tests/support/run_program.h"
 
 namespace hexconv {
 
-/// While it lives, runs take every line through the byte-by-byte reader alone.
-class PlainPathScope {
- public:
-  PlainPathScope() { PlainPathOnly = true; }
-  PlainPathScope(const PlainPathScope&) = delete;
-  PlainPathScope& operator=(const PlainPathScope&) = delete;
-  ~PlainPathScope() { PlainPathOnly = false; }
-};
+/// Runs `wholeBlock` and `lineByLine` on two copies of `setup` and expects the same exit
+/// status, the same calls answered alike and the same bytes written. Returns whether they were
+/// the same.
+bool ExpectSameRuns(const FakeSystem& setup, FakeProgram wholeBlock, FakeProgram lineByLine,
+                    const std::string& what);
 
-/// Runs `program` on two copies of `setup`, one through the whole-block path and one through
-/// the plain path alone, and expects the same exit status, the same calls answered alike and
-/// the same bytes written. Returns whether they were the same.
-bool ExpectBothPathsAlike(const FakeSystem& setup, FakeProgram program, const std::string& what);
+/// ExpectSameRuns for the program with `Writer` by the whole-block and the line-by-line path.
+template <class Writer>
+bool ExpectBothPathsAlike(const FakeSystem& setup, const std::string& what) {
+  return ExpectSameRuns(setup, RunProgram<Writer>, RunProgram<Writer, ReadPath::LineByLine>, what);
+}
 
 /// ExpectBothPathsAlike for `listing` with both programs, to a file and to a character device,
 /// read whole, a byte at a time, and cut once at every offset (or at `cutsToTry` random ones).

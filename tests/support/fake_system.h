@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/output_stream.h"
-#include "core/run_filter.h"
 #include "core/system.h"
 
 namespace hexconv {
@@ -29,8 +27,7 @@ struct ExitCalled {
 struct RunawayRun {};
 
 /// A scripted operating system: standard input is a string delivered in blocks cut where the
-/// test says, and every write is recorded. One call, counted over reads and writes together,
-/// can be made to fail or to bring a keyboard break.
+/// test says, and every call is recorded. Any call can be scripted to answer otherwise.
 class FakeSystem final : public System {
  public:
   explicit FakeSystem(std::string input = {}) : input_(std::move(input)) {}
@@ -40,13 +37,8 @@ class FakeSystem final : public System {
   bool charDevice = false;
   /// Each write takes at most this many bytes.
   std::size_t writeLimit = SIZE_MAX;
-  /// The call (0-based, reads and writes counted together) that answers `failure`. A write
-  /// or a read scripted as Done takes at most `failure.count` bytes.
-  std::optional<std::size_t> failAt;
-  /// Or the write (0-based, writes alone counted) that answers `failure`.
-  std::optional<std::size_t> failWriteAt;
-  IoResult failure{IoStatus::Failed, 0, 5};
-  /// More scripted answers, by call (counted as for `failAt`), for runs that meet several.
+  /// Scripted answers, by call (0-based, reads and writes counted together). An answer of
+  /// Done is a short call: a read or a write that takes at most its `count` bytes.
   std::map<std::size_t, IoResult> answers;
   /// The call before which the keyboard break arrives.
   std::optional<std::size_t> breakAt;
@@ -62,7 +54,6 @@ class FakeSystem final : public System {
   std::string output;               ///< Everything written, in order.
   std::vector<Call> log;            ///< Every read and write, in order.
   std::vector<std::string> writes;  ///< The bytes of each write call that took any.
-  std::size_t calls = 0;            ///< Reads and writes made.
   std::size_t readsAfterEnd = 0;    ///< Reads made after one had returned 0.
   /// More reads and writes than this are a run stuck in a loop.
   static constexpr std::size_t MaxCalls = 100'000;
@@ -70,68 +61,18 @@ class FakeSystem final : public System {
   IoResult Read(std::span<std::uint8_t> buffer) override;
   IoResult Write(std::span<const std::uint8_t> bytes) override;
   bool OutputIsCharDevice() const override { return charDevice; }
-  bool BreakRequested() const override { return breakAt && calls >= *breakAt; }
+  bool BreakRequested() const override { return breakAt && log.size() >= *breakAt; }
 
  protected:
   void EndProcess(int status) override { throw ExitCalled{status}; }
 
  private:
   /// The scripted answer for the call about to be made, if any.
-  std::optional<IoResult> Scripted();
-  IoResult Answer(std::span<std::uint8_t> buffer);
-  IoResult Answer(std::span<const std::uint8_t> bytes);
+  std::optional<IoResult> Scripted() const;
 
-  std::size_t writeCalls_ = 0;
   std::string input_;
   std::size_t position_ = 0;
   bool ended_ = false;
 };
-
-/// The lines, each ended by CR LF: a listing, or the output expected of one.
-std::string CrLfLines(const std::vector<std::string>& lines);
-
-/// `count` data lines "00", "01", ... from `first` on.
-std::vector<std::string> DataLines(int first, int count);
-
-/// The lines of `a`, then those of `b`.
-std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b);
-
-/// The failure report for `errorNumber` at `where`, as the programs write it.
-std::string ReportText(int errorNumber, Location where);
-
-/// A call that a run makes of the system: a read, or a write of the given text.
-struct ExpectedCall {
-  const char* written;    ///< nullptr for a read.
-  const char* where;      ///< The location that a failure of this call reports: "0002:0001".
-  const char* operation;  ///< The operation, as the manual page's table of locations names it.
-};
-
-/// A program run on a fake system, giving its exit status.
-using FakeProgram = int (*)(FakeSystem&);
-
-/// A small listing read in blocks cut so that its run reads at both reading locations (a
-/// block ends inside a line end, another inside a line) and writes a data record from an
-/// origin line, a data record from Finish and the end record.
-inline const std::string CallListing =
-    ":0100\r\n3E\r"
-    "\n:0200\r\n"
-    "01\r\n$0100"
-    "\r\n";
-inline const std::vector<std::size_t> CallListingCuts = {10, 18, 27};
-
-/// Runs `program` on CallListing to a character device, so that every piece is a write of
-/// its own; checks that it makes exactly `calls`, and that a failure of each of them in turn
-/// ends the run there: status, output up to that call, then the report.
-void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedCall>& calls);
-
-/// Runs a whole program with `Writer` on `system` and returns its exit status.
-template <class Writer>
-int RunProgram(FakeSystem& system) {
-  try {
-    RunFilter<Writer>(system);
-  } catch (const ExitCalled& exit) {
-    return exit.status;
-  }
-}
 
 }  // namespace hexconv

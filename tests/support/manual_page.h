@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fake_system.h"
+#include "tests/support/call_checks.h"
 
 namespace hexconv {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <pty.h>

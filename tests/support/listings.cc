@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "tests/support/listings.h"
+
+#include <cstdio>
+
+#include "core/output_stream.h"
+
+namespace hexconv {
+
+std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> DataLines(int first, int count) {
+  std::vector<std::string> lines;
+  char text[4];
+  for (int i = first; i < first + count; ++i) {
+    std::snprintf(text, sizeof text, "%02X", i % 256);
+    lines.emplace_back(text);
+  }
+  return lines;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string ReportText(int errorNumber, Location where) {
+  const auto report = OutputStream::FormatReport(errorNumber, where);
+  return {report.begin(), report.end()};
+}
+
+}  // namespace hexconv
