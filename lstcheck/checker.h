@@ -32,6 +32,8 @@ struct WarningSink {
 
 /// The memory that a listing's records fill, as the converters write them: a record writer
 /// that marks the addresses of each data record and keeps the start address.
+/// Final, so that its destructor need not be virtual (see RecordWriter's).
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class MemoryMap final : public RecordWriter {
  public:
   void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override;
