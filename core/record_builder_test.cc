@@ -57,7 +57,7 @@ void PutDataLines(RecordBuilder<RecordingWriter>& builder, int first, int count)
   const auto* text = reinterpret_cast<const std::uint8_t*>(units.data());
   const std::size_t taken =
       builder.PutDataLines(std::span(text, units.size() - vector_ops::ReadSlack));
-  EXPECT_EQ(taken, std::min<std::size_t>(count, MaxRecordBytes));
+  EXPECT_EQ(taken, std::min(static_cast<std::size_t>(count), MaxRecordBytes));
 }
 
 /// Runs a script of calls: "o0100" SetOrigin, "s1234" SetStart, "p11" PutByte, "f" Finish,
