@@ -13,8 +13,9 @@
 
 // The whole run is made inline in main: as a call of its own it ran 2% slower on a large
 // listing, with the same instructions laid out elsewhere. Not under AddressSanitizer, which
-// lifts the guards on the stack where the call was, as before any call that does not return.
-#ifdef HEXCONV_ADDRESS_SANITIZER
+// lifts the guards on the stack where the call was, as before any call that does not return;
+// nor for coverage, where inside a test's try block each call would count as a branch.
+#if defined(HEXCONV_ADDRESS_SANITIZER) || defined(HEXCONV_COVERAGE)
 #define HEXCONV_INLINE_RUN inline  // NOLINT(cppcoreguidelines-macro-usage)
 #else
 #define HEXCONV_INLINE_RUN [[gnu::always_inline]] inline  // NOLINT(cppcoreguidelines-macro-usage)
