@@ -326,12 +326,25 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(lstcheck, wine, work)
+        server = None
         if wine:
-            runner.run(["--version"])  # a new Wine prefix says so on standard error
-        check_table(runner, problems)
-        check_command_line(runner, problems)
-        # Under Wine every start takes a while: fewer generated listings there.
-        check_map(runner, ihexconv, problems, 20 if wine else 200)
+            # One Wine server for all the runs: else each run starts one of its own, and its
+            # services, which takes seconds. The services are started here, with no pipe of
+            # a test's: they outlive the run that starts them, and would hold its pipes.
+            server = os.path.join(os.path.dirname(wine), "wineserver")
+            subprocess.run([server, "-p"], env=runner.env)
+            subprocess.run([wine, "wineboot", "--init"], env=runner.env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        try:
+            check_table(runner, problems)
+            check_command_line(runner, problems)
+            # Under Wine every start takes a while: fewer generated listings there.
+            check_map(runner, ihexconv, problems, 20 if wine else 200)
+        finally:
+            if server:
+                subprocess.run([server, "-k"], env=runner.env)
+                subprocess.run([server, "-w"], env=runner.env)
     for p in problems:
         print("FAIL:", p)
     if problems:
