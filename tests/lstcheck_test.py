@@ -332,6 +332,7 @@ def main():
             # services, which takes seconds. The services are started here, with no pipe of
             # a test's: they outlive the run that starts them, and would hold its pipes.
             server = os.path.join(os.path.dirname(wine), "wineserver")
+            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
             subprocess.run([server, "-p"], env=runner.env)
             subprocess.run([wine, "wineboot", "--init"], env=runner.env,
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
