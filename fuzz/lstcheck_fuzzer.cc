@@ -22,6 +22,7 @@
 #include "core/output_stream.h"
 #include "core/record_builder.h"
 #include "lstcheck/checker.h"
+#include "tests/support/fake_system.h"
 
 namespace {
 
@@ -46,30 +47,6 @@ class PieceFile final : public hexconv::lstcheck::InputFile {
   std::span<const std::uint8_t> bytes_;
   std::size_t piece_;
   std::optional<std::size_t> failAt_;
-  std::size_t position_ = 0;
-};
-
-/// The converters' standard input: the listing in blocks of 128 bytes.
-class ListingSystem final : public hexconv::System {
- public:
-  explicit ListingSystem(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    const std::size_t count = std::min(buffer.size(), bytes_.size() - position_);
-    std::copy_n(bytes_.data() + position_, count, buffer.data());
-    position_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-  IoResult Write(std::span<const std::uint8_t> bytes) override {
-    return {IoStatus::Done, bytes.size(), 0};
-  }
-  bool OutputIsCharDevice() const override { return false; }
-  bool BreakRequested() const override { return false; }
-
- protected:
-  void EndProcess(int /*status*/) override { std::abort(); }
-
- private:
-  std::span<const std::uint8_t> bytes_;
   std::size_t position_ = 0;
 };
 
@@ -115,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.Map().Text() != pieces.Map().Text()) Differ("the map depends on the pieces");
 
   // The converters' own run over the listing, whole-block path and all.
-  ListingSystem system(listing);
+  hexconv::FakeSystem system(std::string(listing.begin(), listing.end()));
   hexconv::OutputStream output(system);
   hexconv::ListingReader reader(system, output);
   converted.Clear();
