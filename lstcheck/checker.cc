@@ -152,6 +152,13 @@ std::size_t LeadingDigits(std::span<const std::uint8_t> text) {
 
 bool AllDigits(std::span<const std::uint8_t> text) { return LeadingDigits(text) == text.size(); }
 
+/// The number of hex digits that `text` starts with when a blank follows them, as a value
+/// followed by a remark; else 0.
+std::size_t DigitsBeforeRemark(std::span<const std::uint8_t> text) {
+  const std::size_t digits = LeadingDigits(text);
+  return digits > 0 && digits < text.size() && IsBlank(text[digits]) ? digits : 0;
+}
+
 constexpr std::string_view RemarkFix = "put a remark on a line of its own that starts with ';'";
 
 // Each system's own way to give a file CR LF line ends.
@@ -173,8 +180,7 @@ std::string DataText(std::span<const std::uint8_t> line, std::uint16_t value) {
            ": a data line gives the value of its last two hex digits; write each byte on a "
            "line of its own";
   }
-  const std::size_t digits = LeadingDigits(line);
-  if (digits > 0 && digits < line.size() && IsBlank(line[digits])) {
+  if (const std::size_t digits = DigitsBeforeRemark(line); digits > 0) {
     // A value, then a remark.
     const std::uint16_t meant = ParseHex(line.first(digits));
     std::string text = quoted + " gives the byte " + byte;
@@ -199,8 +205,7 @@ std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
   if (AllDigits(text)) {
     return sets + ": an address is the last four hex digits on its line; write four at most";
   }
-  const std::size_t digits = LeadingDigits(text);
-  if (digits > 0 && digits < text.size() && IsBlank(text[digits])) {
+  if (const std::size_t digits = DigitsBeforeRemark(text); digits > 0) {
     std::string result = sets;
     const std::uint16_t meant = ParseHex(text.first(digits));
     if (meant != value) result += ", not " + Word(meant);
