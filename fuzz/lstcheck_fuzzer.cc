@@ -29,7 +29,7 @@ namespace {
 using hexconv::IoResult;
 using hexconv::IoStatus;
 
-class PieceFile final : public hexconv::lstcheck::InputFile {
+class PieceFile final : public hexconv::InputFile {
  public:
   PieceFile(std::span<const std::uint8_t> bytes, std::size_t piece,
             std::optional<std::size_t> failAt)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lstcheck/checker.h"
-#include "lstcheck/host.h"
+#include "lstcheck/lstcheck.h"
 
 namespace hexconv::lstcheck {
 

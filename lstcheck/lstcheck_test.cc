@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lstcheck/host.h"
+#include "lstcheck/lstcheck.h"
 
 namespace hexconv::lstcheck {
 namespace {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The POSIX side of lstcheck: its arguments, files opened by name, standard input and the two
-// output streams.
+// The POSIX side of the tools with options and file arguments: their arguments, files opened by
+// name, standard input and the two output streams.
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "lstcheck/host.h"
+#include "core/host.h"
 
-namespace hexconv::lstcheck {
+namespace hexconv {
 
 namespace {
 
@@ -95,4 +95,4 @@ Host& OpenStandardHost(int argc, char** argv) {
   return host;
 }
 
-}  // namespace hexconv::lstcheck
+}  // namespace hexconv

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The Win32 side of lstcheck and its entry point: the UTF-16 command line, files opened by
-// their UTF-16 names, standard input and the two output streams, with no C runtime stream
-// anywhere.
+// The Win32 side of the tools with options and file arguments: the UTF-16 command line, files
+// opened by their UTF-16 names, standard input and the two output streams, with no C runtime
+// stream anywhere.
 
 #include <windows.h>
 
-#include "lstcheck/host.h"
+#include "core/host.h"
 #include "platform/utf16.h"
 #include "platform/win32_errors.h"
 
-namespace hexconv::lstcheck {
+namespace hexconv {
 
 namespace {
 
@@ -109,11 +109,9 @@ class Win32Host final : public Host {
 
 }  // namespace
 
-}  // namespace hexconv::lstcheck
-
-// The C runtime starts the program here (-municode), with the arguments in UTF-16 as the user
-// typed them, not in the ANSI code page.
-int wmain(int argc, wchar_t** argv) {
-  hexconv::lstcheck::Win32Host host(argc, argv);
-  return hexconv::lstcheck::RunLstcheck(host);
+Host& OpenStandardHost(int argc, wchar_t** argv) {
+  static Win32Host host(argc, argv);
+  return host;
 }
+
+}  // namespace hexconv

@@ -10,7 +10,7 @@
 
 #include "core/system.h"
 
-namespace hexconv::lstcheck {
+namespace hexconv {
 
 /// A file that a listing is read from, or standard input.
 struct InputFile {
@@ -20,8 +20,8 @@ struct InputFile {
   virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;
 };
 
-/// The operating system as lstcheck needs it. Abstract so that tests can run the whole tool
-/// on scripted files and streams.
+/// The operating system as the tools with options and file arguments (lstcheck and its kin)
+/// need it. Abstract so that tests can run a whole tool on scripted files and streams.
 struct Host {
   virtual ~Host() = default;
   /// The command-line arguments after the program's name, in UTF-8.
@@ -38,13 +38,10 @@ struct Host {
   virtual int WriteError(std::string_view text) = 0;
 };
 
-/// The process's own arguments, files and standard streams, from main's `argc` and `argv`. (On
-/// Windows the program starts at a wmain of its own, with the arguments in UTF-16.)
+/// The process's own arguments, files and standard streams, from main's `argc` and `argv`.
 Host& OpenStandardHost(int argc, char** argv);
 
-/// The whole program on `host`: checks the files that the arguments name and returns the exit
-/// status, 0 when no file got a warning, 1 when one did, 2 for a file that could not be read
-/// or a command line that is wrong.
-int RunLstcheck(Host& host);
+/// The same from wmain's, on Windows, where a tool starts with its arguments in UTF-16.
+Host& OpenStandardHost(int argc, wchar_t** argv);
 
-}  // namespace hexconv::lstcheck
+}  // namespace hexconv

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/host.h"
+
+namespace hexconv::lstcheck {
+
+/// The whole program on `host`: checks the files that the arguments name and returns the exit
+/// status, 0 when no file got a warning, 1 when one did, 2 for a file that could not be read
+/// or a command line that is wrong.
+int RunLstcheck(Host& host);
+
+}  // namespace hexconv::lstcheck
