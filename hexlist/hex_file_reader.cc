@@ -95,7 +95,7 @@ void HexFileReader::Reset() {
   base_.reset();
   start_.reset();
   dataRecords_ = 0;
-  counted_ = false;
+  countLine_ = 0;
   partial_ = 0;
   overlong_ = false;
 }
@@ -204,20 +204,10 @@ bool HexFileReader::EndOfFile() {
     if (!PendingLine()) return false;
   }
   line_ = std::max<std::uint64_t>(line_, 1);
-  switch (format_) {
-    case Format::Unknown:
-      return Fault("the file holds no record");
-    case Format::Intel:
-      if (endLine_ == 0)
-        return Fault("the file ends without an end record (01): it may be cut short");
-      break;
-    case Format::SRecords:
-      if (counted_ && endLine_ == 0) {
-        return Fault(
-            "the file has a record count but ends without a termination record "
-            "(S7, S8 or S9): it may be cut short");
-      }
-      break;
+  if (format_ == Format::Unknown) return Fault("the file holds no record");
+  // A file of S-records may end without its termination record, as some tools write them.
+  if (format_ == Format::Intel && endLine_ == 0) {
+    return Fault("the file ends without an end record (01): it may be cut short");
   }
   return true;
 }
@@ -329,6 +319,7 @@ bool HexFileReader::SRecord(std::span<const std::uint8_t> line) {
   if (endLine_ != 0) {
     return Fault("a record after the termination record of line " + std::to_string(endLine_));
   }
+  if (line.size() < 2) return Fault("the record is too short: it holds no byte count");
   if (!Decode(line, 2)) return false;
   const std::span<const std::uint8_t> record(record_.data(), recordSize_);
   if (record.empty()) return Fault("the record is too short: it holds no byte count");
@@ -371,6 +362,10 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
     return Fault(std::string("an S") + type + " record holds no data, but this one holds " +
                  std::to_string(data.size()) + " bytes");
   }
+  if (type <= '3' && countLine_ != 0) {
+    return Fault("a data record after the record count of line " + std::to_string(countLine_) +
+                 ", which counts those before it");
+  }
   switch (type) {
     case '1':
       ++dataRecords_;
@@ -391,7 +386,7 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
         return Fault(std::string("the record count (S") + type + ") is " + std::to_string(address) +
                      ", but " + std::to_string(dataRecords_) + " data records come before it");
       }
-      counted_ = true;
+      countLine_ = line_;
       return true;
     default:
       endLine_ = line_;

@@ -72,9 +72,9 @@ class HexFileReader {
   // Intel HEX: the extended address in force, if any, and a start address of type 03 or 05.
   std::optional<std::uint32_t> base_;
   std::optional<std::uint16_t> start_;
-  // S-records: data records so far, and whether a record count has held them.
+  // S-records: data records so far, and the line of the record count that holds them, if any.
   std::uint64_t dataRecords_ = 0;
-  bool counted_ = false;
+  std::uint64_t countLine_ = 0;
   // The start of a line that the block ends within; bytes past MaxLine are not kept.
   std::size_t partial_ = 0;
   bool overlong_ = false;
