@@ -48,6 +48,9 @@ std::string Shown(std::uint8_t byte) {
   return "the byte " + HexOfByte(byte);
 }
 
+/// The name of an S-record type, "S1" for '1'.
+std::string SName(char type) { return std::string{'S', type}; }
+
 std::uint32_t BigEndian(std::span<const std::uint8_t> bytes) {
   std::uint32_t value = 0;
   for (const std::uint8_t byte : bytes) value = value << 8 | byte;
@@ -335,11 +338,10 @@ bool HexFileReader::SRecord(std::span<const std::uint8_t> line) {
                  HexOfByte(given));
   }
   const char type = static_cast<char>(line[1]);
-  if (type < '0' || type > '9' || type == '4')
-    return Fault(std::string("unknown record type S") + type);
+  if (type < '0' || type > '9' || type == '4') return Fault("unknown record type " + SName(type));
   const std::size_t size = SAddressSize[static_cast<std::size_t>(type - '0')];
   if (count < size + 1) {
-    return Fault(std::string("the record is too short: an S") + type + " record holds a " +
+    return Fault("the record is too short: an " + SName(type) + " record holds a " +
                  std::to_string(size) + "-byte address and a checksum");
   }
   return SRecordOfType(type, BigEndian(record.subspan(1, size)),
@@ -359,7 +361,7 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
     return true;
   }
   if (type >= '5' && !data.empty()) {
-    return Fault(std::string("an S") + type + " record holds no data, but this one holds " +
+    return Fault("an " + SName(type) + " record holds no data, but this one holds " +
                  std::to_string(data.size()) + " bytes");
   }
   if (type <= '3' && countLine_ != 0) {
@@ -383,7 +385,7 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
     case '5':
     case '6':
       if (address != dataRecords_) {
-        return Fault(std::string("the record count (S") + type + ") is " + std::to_string(address) +
+        return Fault("the record count (" + SName(type) + ") is " + std::to_string(address) +
                      ", but " + std::to_string(dataRecords_) + " data records come before it");
       }
       countLine_ = line_;
