@@ -24,3 +24,9 @@ mkdir -p build-fuzz/both-paths-corpus
 mkdir -p build-fuzz/lstcheck-corpus
 "build-fuzz/lstcheck_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ build-fuzz/lstcheck-corpus fuzz/corpus/lstcheck
+# hexlist: the same run in pieces of every size, never a crash, and the round trip of what it
+# reads through both converters.
+"build-fuzz/hexlist_fuzzer" -runs=0 fuzz/corpus/hexlist
+mkdir -p build-fuzz/hexlist-corpus
+"build-fuzz/hexlist_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ build-fuzz/hexlist-corpus fuzz/corpus/hexlist
