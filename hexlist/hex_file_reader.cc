@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 #include "core/hex.h"
@@ -52,15 +53,12 @@ std::string Shown(std::uint8_t byte) {
 std::string SName(char type) { return std::string{'S', type}; }
 
 std::uint32_t BigEndian(std::span<const std::uint8_t> bytes) {
-  std::uint32_t value = 0;
-  for (const std::uint8_t byte : bytes) value = value << 8 | byte;
-  return value;
+  return std::accumulate(bytes.begin(), bytes.end(), std::uint32_t{0},
+                         [](std::uint32_t value, std::uint8_t byte) { return value << 8 | byte; });
 }
 
 std::uint8_t Sum(std::span<const std::uint8_t> bytes) {
-  unsigned sum = 0;
-  for (const std::uint8_t byte : bytes) sum += byte;
-  return static_cast<std::uint8_t>(sum);
+  return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0U));
 }
 
 std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const std::uint8_t> line) {

@@ -45,6 +45,16 @@ std::optional<std::uint32_t> ParseAddress(std::string_view text) {
   return address;
 }
 
+/// A line of hexlist's own about `what`: a file, or standard output.
+std::string Said(std::string_view what, std::string_view reason) {
+  std::string line = "hexlist: ";
+  line += what;
+  line += ": ";
+  line += reason;
+  line += "\n";
+  return line;
+}
+
 /// What the command line asks for.
 struct Command {
   std::vector<std::string> files;
@@ -107,7 +117,7 @@ int RunHexlist(Host& host) {
     listing->Flush();
     host.WriteError(message);
     if (listing->Failure() != 0) {
-      host.WriteError("hexlist: standard output: " + host.Describe(listing->Failure()) + "\n");
+      host.WriteError(Said("standard output", host.Describe(listing->Failure())));
       return 2;
     }
     return status;
@@ -117,13 +127,13 @@ int RunHexlist(Host& host) {
     const std::string name = file == "-" ? "<stdin>" : file;
     std::string reason;
     const std::unique_ptr<InputFile> input = host.Open(file, reason);
-    if (!input) return stop("hexlist: " + name + ": " + reason + "\n", 2);
+    if (!input) return stop(Said(name, reason), 2);
     const Outcome outcome =
         command.binary ? reader->ReadBinary(*input, address) : reader->Read(*input);
     if (listing->Failure() != 0) return stop("", 2);
     switch (outcome.kind) {
       case Outcome::Kind::ReadFailed:
-        return stop("hexlist: " + name + ": " + host.Describe(outcome.code) + "\n", 2);
+        return stop(Said(name, host.Describe(outcome.code)), 2);
       case Outcome::Kind::Fault:
         return stop(name + (outcome.line > 0 ? ":" + std::to_string(outcome.line) : "") +
                         ": error: " + outcome.text + "\n",
