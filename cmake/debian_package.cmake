@@ -82,7 +82,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "A third program, lstcheck, reads listings as the converters do and warns,\n"
   "as a compiler would, of each line that does not give what it seems to: a\n"
   "remark after a value, Unix line ends, a byte order mark, addresses written\n"
-  "twice, data that runs past FFFF.")
+  "twice, data that runs past FFFF.\n"
+  "\n"
+  "A fourth, hexlist, reads Intel HEX and S-record files, or raw binaries,\n"
+  "strictly, checksums and all, back into the listing that holds exactly\n"
+  "their data: to edit a ROM as text, compare two hex files by content or\n"
+  "turn one format into the other.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

@@ -31,6 +31,11 @@ if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"
   echo "FAIL: the installed lstcheck gives: $out"
   exit 1
 fi
+out=$(printf ':0300300002337A1E\r\n:00000001FF\r\n' | "$prefix/bin/hexlist" && echo .)
+if [ "$out" != $':0030\r\n02\r\n33\r\n7A\r\n$0000\r\n.' ]; then
+  echo "FAIL: the installed hexlist gives: $out"
+  exit 1
+fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
 for page in $programs; do
   gz=$prefix/share/man/man1/$page.1.gz

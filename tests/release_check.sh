@@ -44,6 +44,21 @@ checks() {  # NAME PROGRAM...
   [[ $got == "slip.lst:2: warning: '3F ; byte' gives the byte BE, not 3F"*"[data-text]" ]] ||
     fail "$name on a slip: $got"
 }
+# hexlist reads the example's two hex files back into one listing, from which ihexconv makes
+# the example's Intel HEX again, and finds a wrong checksum.
+lists() {  # NAME DIR EXT [WINE]
+  local name=$1 dir=$2 ext=$3 run=${4:-} got
+  $run "$dir/hexlist$ext" examples/monitor.hex >"$work/listed" || fail "$name: exit status $?"
+  $run "$dir/hexlist$ext" examples/monitor.s19 | cmp -s - "$work/listed" ||
+    fail "$name: the S-records give another listing"
+  $run "$dir/ihexconv$ext" <"$work/listed" | cmp -s - examples/monitor.hex ||
+    fail "$name: ihexconv$ext does not make examples/monitor.hex from the listing"
+  printf ':0300300002337A1F\r\n' >"$work/bad.hex"
+  got=$(cd "$work" && $run "$dir/hexlist$ext" bad.hex 2>&1)
+  [ $? -eq 1 ] || fail "$name on a wrong checksum: exit status not 1"
+  same "$name on a wrong checksum" "$got" \
+    "bad.hex:1: error: wrong checksum: the record has 1F, its bytes give 1E"
+}
 # Debian's checksec: full RELRO, a stack canary, NX and PIE.
 hardened() {  # NAME PROGRAM
   local got
@@ -110,6 +125,7 @@ check_deb() {
   converts "ihexconv from $1" "$root/usr/bin/ihexconv"
   converts "srecconv from $1" "$root/usr/bin/srecconv"
   checks "lstcheck from $1" "$root/usr/bin/lstcheck"
+  lists "hexlist from $1" "$root/usr/bin" ""
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
@@ -198,6 +214,7 @@ OriginalFilename=$file.exe"
   converts "ihexconv.exe from $1" "$wine" "$root/ihexconv.exe"
   converts "srecconv.exe from $1" "$wine" "$root/srecconv.exe"
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
+  lists "hexlist.exe from $1" "$root" .exe "$wine"
   "$(dirname "$wine")/wineserver" -w
 }
 
