@@ -3,7 +3,8 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
 # programs make them) and against objcopy and srec_cat, and counts the user-space
-# instructions per listing byte; and lstcheck against ihexconv on the 4 MiB listing. Needs
+# instructions per listing byte; lstcheck against ihexconv on the 4 MiB listing, and hexlist
+# reading that listing's hex files back against the converter that writes each. Needs
 # valgrind, srecord and binutils.
 # Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command on the 4 MiB
 # listing is timed 10 * ROUNDS times, on the 262 KB listing twice and on the empty one eight
@@ -32,7 +33,7 @@ cc -O2 -o "$work/timer" bench/timer.c
 for floor in floor-hex floor-s19 instep-hex instep-s19; do
   cp "$work/floor.linked" "$work/$floor"
 done
-cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$work/"
+cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$build/hexlist" "$work/"
 
 python3 bench/make_inputs.py "$work"
 ihex=$work/ihexconv
@@ -71,6 +72,14 @@ args=()
 add "pair-ihexconv:image16" "$work/image16.lst" "$work/out" "$ihex"
 add "lstcheck:image16" "$work/image16.lst" "$work/out" status=1 "$work/lstcheck"
 "$work/timer" $((10 * rounds)) 2 "$work/times-lstcheck.json" "${args[@]}"
+# hexlist reads the 4 MiB listing's hex files back into it, each against the converter's run
+# that writes that file from the listing.
+args=()
+add "pair-ihexconv-hexlist:image16" "$work/image16.lst" "$work/out" "$ihex"
+add "hexlist-hex:image16" "$work/image16.hex" "$work/out" "$work/hexlist"
+add "pair-srecconv-hexlist:image16" "$work/image16.lst" "$work/out" "$srec"
+add "hexlist-s19:image16" "$work/image16.s19" "$work/out" "$work/hexlist"
+"$work/timer" $((10 * rounds)) 2 "$work/times-hexlist.json" "${args[@]}"
 
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.
