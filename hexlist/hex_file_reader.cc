@@ -98,7 +98,6 @@ void HexFileReader::Reset() {
   dataRecords_ = 0;
   countLine_ = 0;
   partial_ = 0;
-  overlong_ = false;
 }
 
 bool HexFileReader::Fault(std::string text) {
@@ -139,14 +138,14 @@ bool HexFileReader::Take(std::span<const std::uint8_t> bytes) {
     const auto end = std::ranges::find_if(
         bytes, [](std::uint8_t byte) { return byte == Cr || byte == Lf || byte == Sub; });
     const auto length = static_cast<std::size_t>(end - bytes.begin());
-    if (end == bytes.end()) {
-      Append(bytes);
-      return true;
-    }
-    ++line_;
-    if (partial_ == 0 ? !Line(bytes.first(length))
-                      : (Append(bytes.first(length)), !PendingLine())) {
-      return false;
+    if (partial_ > 0 || end == bytes.end()) {
+      if (!Append(bytes.first(length))) return false;
+      if (end == bytes.end()) return true;
+      ++line_;
+      if (!PendingLine()) return false;
+    } else {
+      ++line_;
+      if (!Line(bytes.first(length))) return false;
     }
     afterCr_ = *end == Cr;
     afterSub_ = *end == Sub;
@@ -156,20 +155,21 @@ bool HexFileReader::Take(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-/// Keeps the start of a line that a block ends within; past MaxLine, only whether it holds
-/// more than blanks.
-void HexFileReader::Append(std::span<const std::uint8_t> bytes) {
+/// Keeps the start of a line that a block ends within. More than blanks past MaxLine is a
+/// fault at once: the line may never end (a file of zero bytes).
+bool HexFileReader::Append(std::span<const std::uint8_t> bytes) {
   const std::size_t kept = std::min(bytes.size(), MaxLine - partial_);
   std::memcpy(lineBuffer_.data() + partial_, bytes.data(), kept);
   partial_ += kept;
-  if (!std::ranges::all_of(bytes.subspan(kept), IsBlank)) overlong_ = true;
+  if (std::ranges::all_of(bytes.subspan(kept), IsBlank)) return true;
+  ++line_;
+  return Overlong();
 }
 
 /// The line that Append kept.
 bool HexFileReader::PendingLine() {
-  const bool good = overlong_ ? Overlong() : Line(std::span(lineBuffer_.data(), partial_));
+  const bool good = Line(std::span(lineBuffer_.data(), partial_));
   partial_ = 0;
-  overlong_ = false;
   return good;
 }
 

@@ -48,7 +48,7 @@ class HexFileReader {
 
   void Reset();
   bool Take(std::span<const std::uint8_t> bytes);
-  void Append(std::span<const std::uint8_t> bytes);
+  bool Append(std::span<const std::uint8_t> bytes);
   bool Line(std::span<const std::uint8_t> line);
   bool PendingLine();
   bool Overlong();
@@ -75,9 +75,8 @@ class HexFileReader {
   // S-records: data records so far, and the line of the record count that holds them, if any.
   std::uint64_t dataRecords_ = 0;
   std::uint64_t countLine_ = 0;
-  // The start of a line that the block ends within; bytes past MaxLine are not kept.
+  // The start of a line that a block ends within; blanks past MaxLine are not kept.
   std::size_t partial_ = 0;
-  bool overlong_ = false;
   std::array<std::uint8_t, MaxLine> lineBuffer_{};
   std::array<std::uint8_t, MaxLine / 2> record_{};  // the bytes of the current record
   std::size_t recordSize_ = 0;

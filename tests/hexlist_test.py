@@ -213,9 +213,13 @@ class Runner:
     def command(self, args):
         return ([self.wine] if self.wine else []) + [self.hexlist] + args
 
-    def run(self, args, data=None, stdout=subprocess.PIPE):
-        result = subprocess.run(self.command(args), input=data, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=self.work, env=self.env)
+    def run(self, args, data=None, stdout=subprocess.PIPE, stdin=None):
+        try:
+            result = subprocess.run(self.command(args), input=data, stdout=stdout, stdin=stdin,
+                                    stderr=subprocess.PIPE, cwd=self.work, env=self.env,
+                                    timeout=60)
+        except subprocess.TimeoutExpired:
+            return "no end within a minute", b"", ""
         return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
 
     def file(self, name, data):
@@ -304,6 +308,16 @@ def check_command_line(runner, problems):
         got = runner.run([a], stdout=full)
     if got[0] != 2 or not got[2].startswith("hexlist: standard output: "):
         problems.append("to /dev/full: got %r" % (got,))
+
+    # An input that never ends: a line of zero bytes is longer than any record at once, and
+    # a binary runs past FFFF.
+    with open("/dev/zero", "rb") as zero:
+        expect("a line that never ends", runner.run([], stdin=zero), 1, b"",
+               "<stdin>:1: error: the line is longer than any record (over 1024 characters)\n")
+    with open("/dev/zero", "rb") as zero:
+        expect("a binary that never ends", runner.run(["--binary", "0"], stdin=zero), 1,
+               listing(*["00"] * 65536),
+               "<stdin>: error: the file's byte 65537 would go to 10000" + PAST + "\n")
 
     # Binaries: the first at the address given, each next one right after it.
     rom = runner.file("rom.bin", bytes(range(256)) * 32)
