@@ -49,6 +49,11 @@ std::string Shown(std::uint8_t byte) {
   return "the byte " + HexOfByte(byte);
 }
 
+/// `count` and `what`, with an "s" for any count but one.
+std::string Count(std::uint64_t count, std::string_view what) {
+  return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
+
 /// The name of an S-record type, "S1" for '1'.
 std::string SName(char type) { return std::string{'S', type}; }
 
@@ -241,13 +246,13 @@ bool HexFileReader::IntelRecord(std::span<const std::uint8_t> line) {
   if (!Decode(line, 1)) return false;
   const std::span<const std::uint8_t> record(record_.data(), recordSize_);
   if (record.size() < 5) {
-    return Fault("the record is too short: it holds " + std::to_string(record.size()) +
-                 " bytes, and one holds at least 5 (byte count, address, type and checksum)");
+    return Fault("the record is too short: it holds " + Count(record.size(), "byte") +
+                 ", and one holds at least 5 (byte count, address, type and checksum)");
   }
   const std::size_t count = record[0];
   if (record.size() != count + 5) {
     return Fault("the byte count is " + std::to_string(count) + ", but the record holds " +
-                 std::to_string(record.size() - 5) + " data bytes");
+                 Count(record.size() - 5, "data byte"));
   }
   const std::uint8_t checksum = record.back();
   const auto given = static_cast<std::uint8_t>(-Sum(record.first(record.size() - 1)));
@@ -327,7 +332,8 @@ bool HexFileReader::SRecord(std::span<const std::uint8_t> line) {
   const std::size_t count = record[0];
   if (record.size() != count + 1) {
     return Fault("the byte count is " + std::to_string(count) + ", but " +
-                 std::to_string(record.size() - 1) + " bytes follow it");
+                 Count(record.size() - 1, "byte") + (record.size() == 2 ? " follows" : " follow") +
+                 " it");
   }
   const std::uint8_t checksum = record.back();
   const auto given = static_cast<std::uint8_t>(~Sum(record.first(record.size() - 1)));
@@ -360,7 +366,7 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
   }
   if (type >= '5' && !data.empty()) {
     return Fault("an " + SName(type) + " record holds no data, but this one holds " +
-                 std::to_string(data.size()) + " bytes");
+                 Count(data.size(), "byte"));
   }
   if (type <= '3' && countLine_ != 0) {
     return Fault("a data record after the record count of line " + std::to_string(countLine_) +
@@ -384,7 +390,8 @@ bool HexFileReader::SRecordOfType(char type, std::uint32_t address,
     case '6':
       if (address != dataRecords_) {
         return Fault("the record count (" + SName(type) + ") is " + std::to_string(address) +
-                     ", but " + std::to_string(dataRecords_) + " data records come before it");
+                     ", but " + Count(dataRecords_, "data record") +
+                     (dataRecords_ == 1 ? " comes" : " come") + " before it");
       }
       countLine_ = line_;
       return true;

@@ -194,7 +194,7 @@ TABLE = [
     ("an S8 start past FFFF", crlf(srec(1, 0, ABC), srec(8, 0x10000)), listing(*data_lines(ABC)),
      "2: error: the start address 10000" + PAST),
     ("an S9 with data", crlf(srec(9, 0, b"\x00")), b"",
-     "1: error: an S9 record holds no data, but this one holds 1 bytes"),
+     "1: error: an S9 record holds no data, but this one holds 1 byte"),
     ("a record after S9", crlf(srec(9, 0), srec(1, 0, ABC)), b"",
      "2: error: a record after the termination record of line 1"),
     ("Intel HEX among S-records", crlf(srec(1, 0, ABC), END), listing(*data_lines(ABC)),
