@@ -79,8 +79,8 @@ void PutListingLine(Builder& builder, LineKind kind, std::uint16_t value) {
 /// SetStart, a data line (starting with a hex digit) to PutByte. Every other line is ignored.
 /// Finish comes last. A template so that tests can watch the calls with a builder of their own.
 template <ReadPath Path = ReadPath::WholeBlock, ListingBuilder Builder>
-requires(Path == ReadPath::LineByLine ||
-         BlockBuilder<Builder>) void ConvertListing(ListingReader& reader, Builder& builder) {
+void ConvertListing(ListingReader& reader, Builder& builder) {
+  static_assert(Path == ReadPath::LineByLine || BlockBuilder<Builder>);
   builder.Reset();
   while (!reader.AtEndOfInput()) {
     // How the whole-block path keeps to the line-by-line one: ListingReader::DataLineUnits.
