@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/vector_ops.h"
+#include "tests/support/listings.h"
 
 namespace hexconv {
 namespace {
@@ -41,12 +43,8 @@ struct RecordingWriter {
 /// the digits give upper-cased) from the `first`th on, then a line that is none: all of them
 /// are taken, at most MaxRecordBytes.
 void PutDataLines(RecordBuilder<RecordingWriter>& builder, int first, int count) {
-  std::string units;
-  char line[8];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(line, sizeof line, "%02x\r\n", (7 * i) % 256);
-    units += line;
-  }
+  std::string units = CrLfLines(DataLines(7 * first, count, 7));
+  for (char& c : units) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   units += "; note\r\n" + std::string(vector_ops::ReadSlack, '-');
   const auto* text = reinterpret_cast<const std::uint8_t*>(units.data());
   const std::size_t taken =
@@ -98,15 +96,7 @@ std::string Bytes(int count) {
 }
 
 /// The data of `count` bytes 00, 01, 02, ... from `first` on, as RecordingWriter shows it.
-std::string Data(int first, int count) {
-  std::string text;
-  char digits[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(digits, sizeof digits, "%02X", i % 256);
-    text += digits;
-  }
-  return text;
-}
+std::string Data(int first, int count) { return Concatenated(DataLines(first, count)); }
 
 struct BuilderCase {
   std::string script;
@@ -143,15 +133,7 @@ TEST(RecordBuilderTest, ClosesRecordsExactlyWhenTheyMustClose) {
 }
 
 /// The values of `count` data lines from the `first`th on, as PutDataLines gives them.
-std::string Lines(int first, int count) {
-  std::string text;
-  char digits[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(digits, sizeof digits, "%02X", (7 * i) % 256);
-    text += digits;
-  }
-  return text;
-}
+std::string Lines(int first, int count) { return Concatenated(DataLines(7 * first, count, 7)); }
 
 // Every record goes to the writer with its digits, whether its bytes came as data lines
 // (lower case here, upper-cased on the way), one at a time, or both.
