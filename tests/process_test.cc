@@ -16,7 +16,12 @@
 #include "tests/support/listings.h"
 #include "tests/support/record_check.h"
 
-namespace hexconv::testing {
+namespace hexconv {
+
+/// Names a test's format by its converter.
+void PrintTo(const Format& format, std::ostream* out) { *out << format.program; }
+
+namespace testing {
 namespace {
 
 const std::string Examples = EXAMPLES_DIR;
@@ -236,4 +241,5 @@ INSTANTIATE_TEST_SUITE_P(Converters, ProcessTest, ::testing::ValuesIn(Formats),
                          [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
-}  // namespace hexconv::testing
+}  // namespace testing
+}  // namespace hexconv

@@ -23,10 +23,13 @@ std::optional<unsigned> HexValue(std::string_view line, std::size_t at) {
   return value;
 }
 
-/// A line's digits from `first` on, as bytes, with their sum; the fault, or nothing.
+/// The bytes that the digits of `line` from `first` on give, at least `fewest`: the first
+/// is the count, which `uncounted` bytes are not counted in, and all of them sum to
+/// `checksum` modulo 256. Returns the fault, or nothing.
 std::string_view LineBytes(std::string_view line, std::size_t first, std::size_t fewest,
-                           std::vector<unsigned>& bytes, unsigned& sum) {
+                           unsigned uncounted, unsigned checksum, std::vector<unsigned>& bytes) {
   if (line.size() < first || (line.size() - first) % 2 != 0) return "not a record's length";
+  unsigned sum = 0;
   for (std::size_t at = first; at < line.size(); at += 2) {
     const auto value = HexValue(line, at);
     if (!value) return "not an upper-case hex digit";
@@ -34,18 +37,17 @@ std::string_view LineBytes(std::string_view line, std::size_t first, std::size_t
     sum += *value;
   }
   if (bytes.size() < fewest) return "too short for a record";
+  if (bytes[0] + uncounted != bytes.size()) return "count and length differ";
+  if ((sum & 0xFFU) != checksum) return "bad checksum";
   return {};
 }
 
 }  // namespace
 
 std::string_view IntelHexRules(std::string_view line, DecodedRecords& decoded, bool& ended) {
+  if (!line.starts_with(':')) return "not an Intel HEX record";
   std::vector<unsigned> bytes;
-  unsigned sum = 0;
-  if (const auto fault = LineBytes(line, 1, 5, bytes, sum); !fault.empty()) return fault;
-  if (line[0] != ':') return "not an Intel HEX record";
-  if (bytes[0] + 5 != bytes.size()) return "count and length differ";
-  if ((sum & 0xFFU) != 0) return "bad checksum";
+  if (const auto fault = LineBytes(line, 1, 5, 5, 0x00, bytes); !fault.empty()) return fault;
   const unsigned address = bytes[1] << 8U | bytes[2];
   if (bytes[3] == 1) {
     if (bytes[0] != 0) return "an end record with data";
@@ -60,12 +62,9 @@ std::string_view IntelHexRules(std::string_view line, DecodedRecords& decoded, b
 }
 
 std::string_view SRecordRules(std::string_view line, DecodedRecords& decoded, bool& ended) {
+  if (!line.starts_with('S')) return "not an S-record";
   std::vector<unsigned> bytes;
-  unsigned sum = 0;
-  if (const auto fault = LineBytes(line, 2, 4, bytes, sum); !fault.empty()) return fault;
-  if (line[0] != 'S') return "not an S-record";
-  if (bytes[0] + 1 != bytes.size()) return "count and length differ";
-  if ((sum & 0xFFU) != 0xFF) return "bad checksum";
+  if (const auto fault = LineBytes(line, 2, 4, 1, 0xFF, bytes); !fault.empty()) return fault;
   const unsigned address = bytes[1] << 8U | bytes[2];
   if (line[1] == '9') {
     if (bytes[0] != 3) return "an S9 record with more than an address";
