@@ -240,7 +240,8 @@ std::string LongLine(std::span<const std::uint8_t> line, LineKind kind, std::uin
 
 }  // namespace
 
-void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                std::span<const std::uint8_t> /*digits*/) {
   for (std::size_t i = 0; i < bytes.size(); ++i) written_.set((address + i) & 0xFFFFU);
 }
 
