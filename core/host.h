@@ -8,17 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system.h"
+#include "core/input_file.h"
 
 namespace hexconv {
-
-/// A file that a listing is read from, or standard input.
-struct InputFile {
-  virtual ~InputFile() = default;
-  /// Reads up to `buffer.size()` bytes: Done with a count of 0 at the end of the file, or
-  /// Failed with the system's error code. A signal never shows: the read is made again.
-  virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;
-};
 
 /// The operating system as the tools with options and file arguments (lstcheck and its kin)
 /// need it. Abstract so that tests can run a whole tool on scripted files and streams.

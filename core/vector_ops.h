@@ -9,8 +9,8 @@
 //
 // DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
 // and turns the leading units that match into their byte values and their digits in upper
-// case, which are the digits the writers put out for those bytes; EncodeHexPairs turns bytes
-// into upper-case digit pairs, and SumBytes sums them for the checksum.
+// case, which are the digits the writers put out for those bytes; SumBytes sums the bytes for
+// the checksum.
 
 #include <array>
 #include <bit>
@@ -210,36 +210,6 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
   }
 #endif
   return done < units ? done : units;
-}
-
-/// Writes the upper-case digit pair of each of `bytes` to `out`, 2 * bytes.size() characters.
-inline void EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t* out) {
-  std::size_t done = 0;
-#if HEXCONV_SSE2
-  // The digits of the low 8 bytes of `group`: each byte's high nibble, then its low one, each
-  // made a digit by adding '0', and 7 more for a letter.
-  const auto toDigits = [](__m128i group) {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(group, 4), nibble),
-                                              _mm_and_si128(group, nibble));
-    const __m128i letters =
-        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
-  };
-  for (; done + 8 <= bytes.size(); done += 8) {
-    const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + done));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
-  }
-  if (done + 4 <= bytes.size()) {
-    std::uint32_t four = 0;
-    std::memcpy(&four, bytes.data() + done, 4);
-    const __m128i group = _mm_cvtsi32_si128(static_cast<int>(four));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
-    done += 4;
-  }
-#endif
-  // Without vectors a look-up of each byte's pair is quickest.
-  for (; done < bytes.size(); ++done) std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
 }
 
 /// The sum of `bytes`.

@@ -2,12 +2,10 @@
 #include "lstcheck/checker.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/hex.h"
 #include "core/listing_reader.h"
-#include "core/output_stream.h"
 
 namespace hexconv::lstcheck {
 
@@ -17,28 +15,21 @@ constexpr std::uint8_t Cr = 0x0D;
 constexpr std::uint8_t Lf = 0x0A;
 constexpr std::uint8_t Sub = 0x1A;
 
-/// A file as the listing reader's standard input. Reads go to the file in large blocks,
-/// which the reader takes in its own small ones, and every byte is tallied on the way: the
-/// lone LF bytes, which the reader keeps in its lines or skips, and what follows a SUB, which
-/// it never reads. A failed read is the end of the input to the reader, and is kept here.
-class ListingInput final : public System {
+/// A file as the listing reader reads it. Reads go to the file in large blocks, which the
+/// reader takes in its own small ones, and every byte is tallied on the way: the lone LF
+/// bytes, which the reader keeps in its lines or skips, and what follows a SUB, which it never
+/// reads. A failed read, the end of the input to the reader, is kept here.
+class ListingInput final : public InputFile {
  public:
   explicit ListingInput(InputFile& file) : file_(file) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (next_ == size_ && !Refill()) return {};
+    if (next_ == size_ && !Refill()) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
     const std::size_t count = std::min(buffer.size(), size_ - next_);
     std::memcpy(buffer.data(), block_.data() + next_, count);
     next_ += count;
     return {IoStatus::Done, count, 0};
   }
-
-  // The reader writes nothing: only a failed read would, and none reaches it.
-  IoResult Write(std::span<const std::uint8_t> /*bytes*/) override {
-    return {IoStatus::Failed, 0, 0};
-  }
-  bool OutputIsCharDevice() const override { return false; }
-  bool BreakRequested() const override { return false; }
 
   /// Reads, and tallies, the rest of the file, which the reader has left behind a SUB.
   void Drain() {
@@ -53,9 +44,6 @@ class ListingInput final : public System {
   std::uint64_t SubLine() const { return subLine_; }
   /// The bytes after the first SUB other than padding: SUB, NUL, CR, LF, blank and tab.
   std::uint64_t AfterEnd() const { return afterEnd_; }
-
- protected:
-  void EndProcess(int /*status*/) override { std::abort(); }
 
  private:
   bool Refill() {
@@ -240,7 +228,8 @@ std::string LongLine(std::span<const std::uint8_t> line, LineKind kind, std::uin
 
 }  // namespace
 
-void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                std::span<const std::uint8_t> /*digits*/) {
   for (std::size_t i = 0; i < bytes.size(); ++i) written_.set((address + i) & 0xFFFFU);
 }
 
@@ -267,10 +256,7 @@ std::string MemoryMap::Text() const {
 
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
-  // The reader's output stream takes a failed read's report; none comes, since the input
-  // turns a failed read into the end of the file.
-  OutputStream unused(input);
-  ListingReader reader(input, unused);
+  ListingReader reader(input);
   Reset();
   while (!reader.AtEndOfInput()) {
     const std::uint64_t skippedBefore = reader.SkippedBytes();

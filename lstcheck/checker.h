@@ -30,14 +30,14 @@ struct WarningSink {
   virtual void Warn(const Warning& warning) = 0;
 };
 
-/// The memory that a listing's records fill, as the converters write them: a record writer
+/// The memory that a listing's records fill, as the converters write them: a RecordWriter
 /// that marks the addresses of each data record and keeps the start address.
-/// Final, so that its destructor need not be virtual (see RecordWriter's).
-// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
-class MemoryMap final : public RecordWriter {
+class MemoryMap {
  public:
-  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override;
-  void WriteEndRecord(std::uint16_t startAddress) override { startAddress_ = startAddress; }
+  /// Marks the addresses of `bytes`; their digits are not needed.
+  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> digits);
+  void WriteEndRecord(std::uint16_t startAddress) { startAddress_ = startAddress; }
 
   /// Back to no address written and start address 0000.
   void Clear();

@@ -1,74 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "lstcheck/lstcheck.h"
+#include "tests/support/fake_host.h"
 
 namespace hexconv::lstcheck {
 namespace {
-
-/// Files in memory, read in pieces of a set size; a read can be made to fail, and so can
-/// either output stream.
-class FakeHost final : public Host {
- public:
-  struct File {
-    std::string content;
-    std::size_t piece = SIZE_MAX;         ///< Each read gives at most this many bytes.
-    std::optional<std::size_t> failAt{};  ///< The read fails once this many bytes are read.
-  };
-
-  std::vector<std::string> arguments;
-  std::map<std::string, File> files;
-  std::string output;
-  std::string error;
-  int outputFailure = 0;
-  int errorFailure = 0;
-
-  std::vector<std::string> Arguments() override { return arguments; }
-
-  std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) override {
-    const auto found = files.find(name);
-    if (found == files.end()) {
-      reason = Describe(2);
-      return nullptr;
-    }
-    return std::make_unique<Reader>(found->second);
-  }
-
-  std::string Describe(int code) override { return "error " + std::to_string(code); }
-
-  int WriteOutput(std::string_view text) override {
-    if (outputFailure == 0) output += text;
-    return outputFailure;
-  }
-  int WriteError(std::string_view text) override {
-    if (errorFailure == 0) error += text;
-    return errorFailure;
-  }
-
- private:
-  class Reader final : public InputFile {
-   public:
-    explicit Reader(const File& file) : file_(file) {}
-    IoResult Read(std::span<std::uint8_t> buffer) override {
-      if (file_.failAt && position_ >= *file_.failAt) return {IoStatus::Failed, 0, 5};
-      std::size_t count = std::min({buffer.size(), file_.piece, file_.content.size() - position_});
-      if (file_.failAt) count = std::min(count, *file_.failAt - position_);
-      std::copy_n(file_.content.data() + position_, count, buffer.data());
-      position_ += count;
-      return {IoStatus::Done, count, 0};
-    }
-
-   private:
-    const File& file_;
-    std::size_t position_ = 0;
-  };
-};
 
 // A listing with a slip of every kind that one file can hold, the cut line and a SUB among
 // them, so that where the reads end matters.

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Runs lstcheck as a user would: a table of listings with the exact warnings and exit status
 that each gives (every kind of warning with a plain twin that gives none), the options, the
-exit statuses, standard input, several files and unreadable ones; and its --map against the
-addresses that ihexconv's records cover, on generated listings.
+exit statuses, standard input (a terminal's too), several files and unreadable ones; and its
+--map against the addresses that ihexconv's records cover, on generated listings.
 
 The same tests run the Windows program under Wine, given the loader.
 
@@ -11,6 +11,7 @@ Usage: lstcheck_test.py LSTCHECK IHEXCONV [WINE]
 """
 
 import os
+import pty
 import random
 import subprocess
 import sys
@@ -320,6 +321,29 @@ def check_map(runner, ihexconv, problems, count):
                             (number, got.decode(), wanted.decode()))
 
 
+def check_terminal(lstcheck, problems):
+    """Lines typed at a terminal, where the Enter key's CR arrives as LF, are read as typed:
+    a plain listing, with no word of Unix line ends."""
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.execv(lstcheck, [lstcheck])
+    os.write(terminal, b":0100\r3E\r$0100\r")
+    os.write(terminal, b"\x04")  # Ctrl-D at the start of a line ends the input
+    shown = b""
+    while True:
+        try:
+            piece = os.read(terminal, 4096)
+        except OSError:  # the program has ended and closed its side
+            break
+        if not piece:
+            break
+        shown += piece
+    _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0 or b"warning" in shown:
+        problems.append("typed at a terminal: status %d, shown %r" %
+                        (os.waitstatus_to_exitcode(status), shown))
+
+
 def main():
     lstcheck, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wine = sys.argv[3] if len(sys.argv) > 3 else None
@@ -340,6 +364,8 @@ def main():
         try:
             check_table(runner, problems)
             check_command_line(runner, problems)
+            if not wine:
+                check_terminal(lstcheck, problems)
             # Under Wine every start takes a while: fewer generated listings there.
             check_map(runner, ihexconv, problems, 20 if wine else 200)
         finally:
