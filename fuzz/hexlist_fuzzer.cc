@@ -15,9 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,58 +22,11 @@
 #include "hexlist/hexlist.h"
 #include "ihex/intel_hex_writer.h"
 #include "srec/s_record_writer.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fake_system.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-using hexconv::IoResult;
-using hexconv::IoStatus;
-
-/// One file, read in pieces of a set size, and the two output streams as strings.
-class PieceHost final : public hexconv::Host {
- public:
-  PieceHost(std::vector<std::string> arguments, std::string_view file, std::size_t piece)
-      : arguments_(std::move(arguments)), file_(file), piece_(piece) {}
-
-  std::string output;
-  std::string error;
-
-  std::vector<std::string> Arguments() override { return arguments_; }
-  std::unique_ptr<hexconv::InputFile> Open(const std::string& /*name*/,
-                                           std::string& /*reason*/) override {
-    return std::make_unique<Reader>(file_, piece_);
-  }
-  std::string Describe(int code) override { return "error " + std::to_string(code); }
-  int WriteOutput(std::string_view text) override {
-    output += text;
-    return 0;
-  }
-  int WriteError(std::string_view text) override {
-    error += text;
-    return 0;
-  }
-
- private:
-  class Reader final : public hexconv::InputFile {
-   public:
-    Reader(std::string_view file, std::size_t piece) : file_(file), piece_(piece) {}
-    IoResult Read(std::span<std::uint8_t> buffer) override {
-      const std::size_t count = std::min({buffer.size(), piece_, file_.size()});
-      std::copy_n(file_.data(), count, buffer.data());
-      file_.remove_prefix(count);
-      return {IoStatus::Done, count, 0};
-    }
-
-   private:
-    std::string_view file_;
-    std::size_t piece_;
-  };
-
-  std::vector<std::string> arguments_;
-  std::string_view file_;
-  std::size_t piece_;
-};
 
 struct Run {
   int status;
@@ -86,7 +36,9 @@ struct Run {
 };
 
 Run List(std::vector<std::string> arguments, std::string_view file, std::size_t piece) {
-  PieceHost host(std::move(arguments), file, piece);
+  hexconv::FakeHost host;
+  host.arguments = std::move(arguments);
+  host.files["-"] = {std::string(file), piece};
   const int status = hexconv::hexlist::RunHexlist(host);
   return {status, std::move(host.output), std::move(host.error)};
 }
