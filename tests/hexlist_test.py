@@ -22,6 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
+from tool_runner import ToolRunner, wine_server  # noqa: E402
 
 
 # --- Records, encoded here apart from the programs ------------------------------------------
@@ -200,32 +201,6 @@ TABLE = [
     ("Intel HEX among S-records", crlf(srec(1, 0, ABC), END), listing(*data_lines(ABC)),
      "2: error: the line is not an S-record: it does not start with 'S'"),
 ]
-
-
-class Runner:
-    def __init__(self, hexlist, wine, work):
-        self.hexlist, self.wine, self.work = hexlist, wine, work
-        self.env = dict(os.environ)
-        if wine:
-            self.env.update(WINEDEBUG="-all",
-                            WINEPREFIX=os.path.join(os.path.dirname(hexlist), "wineprefix"))
-
-    def command(self, args):
-        return ([self.wine] if self.wine else []) + [self.hexlist] + args
-
-    def run(self, args, data=None, stdout=subprocess.PIPE, stdin=None):
-        try:
-            result = subprocess.run(self.command(args), input=data, stdout=stdout, stdin=stdin,
-                                    stderr=subprocess.PIPE, cwd=self.work, env=self.env,
-                                    timeout=60)
-        except subprocess.TimeoutExpired:
-            return "no end within a minute", b"", ""
-        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
-
-    def file(self, name, data):
-        with open(os.path.join(self.work, name), "wb") as f:
-            f.write(data)
-        return name
 
 
 def check_table(runner, problems):
@@ -493,18 +468,8 @@ def main():
     args = parser.parse_args()
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        runner = Runner(os.path.abspath(args.hexlist), args.wine, work)
-        server = None
-        if args.wine:
-            # One Wine server for all the runs, its services started with no pipe of a test's
-            # (see lstcheck_test.py).
-            server = os.path.join(os.path.dirname(args.wine), "wineserver")
-            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
-            subprocess.run([server, "-p"], env=runner.env)
-            subprocess.run([args.wine, "wineboot", "--init"], env=runner.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        try:
+        runner = ToolRunner(os.path.abspath(args.hexlist), args.wine, work)
+        with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)
             # Under Wine every start takes a while: fewer files there.
@@ -513,10 +478,6 @@ def main():
                              problems, 15 if args.wine else 150)
             if args.peers:
                 check_peers(runner, problems, 4 if args.wine else 12)
-        finally:
-            if server:
-                subprocess.run([server, "-k"], env=runner.env)
-                subprocess.run([server, "-w"], env=runner.env)
     for p in problems:
         print("FAIL:", p)
     if problems:

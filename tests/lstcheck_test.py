@@ -19,6 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
+from tool_runner import ToolRunner, wine_server  # noqa: E402
 
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
 EMPTY = ("1: warning: the listing gives no data byte, so the converters write the end record "
@@ -174,28 +175,6 @@ TABLE = [
 ]
 
 
-class Runner:
-    def __init__(self, lstcheck, wine, work):
-        self.lstcheck, self.wine, self.work = lstcheck, wine, work
-        self.env = dict(os.environ)
-        if wine:
-            self.env.update(WINEDEBUG="-all",
-                            WINEPREFIX=os.path.join(os.path.dirname(lstcheck), "wineprefix"))
-
-    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE):
-        command = ([self.wine] if self.wine else []) + [self.lstcheck] + args
-        result = subprocess.run(command, input=data, stdin=stdin, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=self.work, env=self.env)
-        # A console program under Wine may end its lines with CR LF where Linux has LF alone;
-        # lstcheck itself writes LF.
-        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
-
-    def file(self, name, data):
-        with open(os.path.join(self.work, name), "wb") as f:
-            f.write(data)
-        return name
-
-
 # How a warning tells Windows users to convert line ends.
 WINDOWS_LINE_ENDS = ("in PowerShell: Get-Content old.lst | Set-Content -Encoding ascii "
                      "new.lst")
@@ -269,7 +248,7 @@ def check_command_line(runner, problems):
     # A listing fed in pieces of one byte through a pipe.
     listing = crlf(b":0100", b"3F ; byte", b"$0100")
     reader, writer = os.pipe()
-    process = subprocess.Popen(([runner.wine] if runner.wine else []) + [runner.lstcheck],
+    process = subprocess.Popen(runner.command([]),
                                stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                cwd=runner.work, env=runner.env)
     os.close(reader)
@@ -349,29 +328,14 @@ def main():
     wine = sys.argv[3] if len(sys.argv) > 3 else None
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        runner = Runner(lstcheck, wine, work)
-        server = None
-        if wine:
-            # One Wine server for all the runs: else each run starts one of its own, and its
-            # services, which takes seconds. The services are started here, with no pipe of
-            # a test's: they outlive the run that starts them, and would hold its pipes.
-            server = os.path.join(os.path.dirname(wine), "wineserver")
-            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
-            subprocess.run([server, "-p"], env=runner.env)
-            subprocess.run([wine, "wineboot", "--init"], env=runner.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        try:
+        runner = ToolRunner(lstcheck, wine, work)
+        with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)
             if not wine:
                 check_terminal(lstcheck, problems)
             # Under Wine every start takes a while: fewer generated listings there.
             check_map(runner, ihexconv, problems, 20 if wine else 200)
-        finally:
-            if server:
-                subprocess.run([server, "-k"], env=runner.env)
-                subprocess.run([server, "-w"], env=runner.env)
     for p in problems:
         print("FAIL:", p)
     if problems:
