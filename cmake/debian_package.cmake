@@ -16,8 +16,11 @@ include(cmake/debian_changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
 set(changelog_maintainer "${HEXCONV_MAINTAINER}")
 if(NOT changelog_maintainer)
-  # Only a package needs a real address, and making one without it is refused.
-  set(changelog_maintainer "${CPACK_PACKAGE_VENDOR}")
+  # A plain install has no packager to sign the newest entry: whoever signed the release
+  # before signs it, so that it has an address as a Debian changelog wants. A package still
+  # needs HEXCONV_MAINTAINER, and making one without it is refused.
+  file(STRINGS NEWS.md signed_by REGEX "^<!-- signed-by: .+ -->$" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^<!-- signed-by: (.+) -->$" "\\1" changelog_maintainer "${signed_by}")
 endif()
 hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_maintainer}"
                          ${out}/doc/changelog)
