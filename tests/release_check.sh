@@ -194,6 +194,10 @@ PY
   for file in "$root"/*.txt; do
     # Every line ends with CR LF, and no backspace is left from bold or underline.
     if grep -q $'[^\r]$\|^$\|\b' "$file"; then fail "$1: $(basename "$file") is not plain CR LF text"; fi
+    # No line that Notepad would wrap.
+    if tr -d '\r' <"$file" | expand | grep -q '.\{81\}'; then
+      fail "$1: $(basename "$file") has lines over 80 columns"
+    fi
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
   for file in $programs; do
