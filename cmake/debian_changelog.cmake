@@ -23,13 +23,17 @@ function(hexconv_debian_changelog news maintainer output)
       string(REPLACE "@signer@" "${signer}" trailer "${trailer}")
       string(APPEND text "${entry}${trailer}")
       set(version ${CMAKE_MATCH_1})
-      # An entry is dated at noon, but the newest one at the time of the release's stamp
-      # when that falls on its day, so that it comes after an earlier release of that day.
+      # An entry is dated at noon, but the newest one after noon, so that it comes after an
+      # earlier release of its day: at the time of the release's stamp when that falls on its
+      # day after noon, else at the day's end (the stamp of a commit made on a later day).
       set(time 12:00:00)
       if(NOT first_seen AND DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(time 23:59:59)
         string(TIMESTAMP stamp_day "%Y-%m-%d" UTC)
-        if(stamp_day STREQUAL "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
-          string(TIMESTAMP time "%H:%M:%S" UTC)
+        string(TIMESTAMP stamp_time "%H:%M:%S" UTC)
+        if(stamp_day STREQUAL "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}"
+           AND stamp_time STRGREATER "12:00:00")
+          set(time ${stamp_time})
         endif()
       endif()
       hexconv_rfc2822_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${time} date)
