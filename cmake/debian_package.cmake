@@ -16,8 +16,11 @@ include(cmake/debian_changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
 set(changelog_maintainer "${HEXCONV_MAINTAINER}")
 if(NOT changelog_maintainer)
-  # Only a package needs a real address, and making one without it is refused.
-  set(changelog_maintainer "${CPACK_PACKAGE_VENDOR}")
+  # A plain install has no packager to sign the newest entry: whoever signed the release
+  # before signs it, so that it has an address as a Debian changelog wants. A package still
+  # needs HEXCONV_MAINTAINER, and making one without it is refused.
+  file(STRINGS NEWS.md signed_by REGEX "^<!-- signed-by: .+ -->$" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^<!-- signed-by: (.+) -->$" "\\1" changelog_maintainer "${signed_by}")
 endif()
 hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_maintainer}"
                          ${out}/doc/changelog)
@@ -75,19 +78,19 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "S-records (S1 and S9). The result loads into EPROM programmers, emulators\n"
   "and ROM monitors.\n"
   "\n"
-  "Neither program takes arguments or options. A failed read or write ends\n"
-  "the run with a one-line report and the system's error number as the exit\n"
-  "status.\n"
+  "Neither converter takes arguments or options. A failed read or write\n"
+  "ends the run with a one-line report and the system's error number as the\n"
+  "exit status.\n"
   "\n"
-  "A third program, lstcheck, reads listings as the converters do and warns,\n"
-  "as a compiler would, of each line that does not give what it seems to: a\n"
-  "remark after a value, Unix line ends, a byte order mark, addresses written\n"
-  "twice, data that runs past FFFF.\n"
+  "lstcheck reads listings as the converters do and warns, as a compiler\n"
+  "would, of each line that does not give what it seems to: a remark after a\n"
+  "value, Unix line ends, a byte order mark, addresses written twice, data\n"
+  "that runs past FFFF.\n"
   "\n"
-  "A fourth, hexlist, reads Intel HEX and S-record files, or raw binaries,\n"
-  "strictly, checksums and all, back into the listing that holds exactly\n"
-  "their data: to edit a ROM as text, compare two hex files by content or\n"
-  "turn one format into the other.")
+  "hexlist reads Intel HEX and S-record files, or raw binaries, strictly,\n"
+  "checksums and all, back into the listing that holds exactly their data:\n"
+  "to edit a ROM as text, compare two hex files by content or turn one\n"
+  "format into the other.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

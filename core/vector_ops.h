@@ -62,26 +62,34 @@ inline bool BothEndLines(const std::uint8_t* p) { return (Load(p) & EndBytes) ==
 inline constexpr unsigned TwoDigits = 0x100;
 
 /// TwoDigits and the byte value of every pair of digits, indexed by second byte * 256 + first
-/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line.
-constexpr std::array<std::uint16_t, 65536> MakePairValues() {
-  std::array<std::uint16_t, 65536> values{};
+/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line. It
+/// is filled at its first use rather than made at compile time, where it would be 128 KiB of
+/// each program file, zeros but for 484 entries; zero-initialised, it takes no room there.
+/// (Two tables of 256, one for each digit, cost the portable build a tenth more instructions.)
+struct PairValueTable {
+  std::array<std::uint16_t, 65536> values;
+  bool filled;
+};
+inline PairValueTable pairValues{};
+
+inline void FillPairValues() {
   constexpr std::string_view Digits = "0123456789ABCDEFabcdef";
   for (const char high : Digits) {
     for (const char low : Digits) {
       const auto first = static_cast<unsigned char>(high);
       const auto second = static_cast<unsigned char>(low);
-      values[first | static_cast<std::size_t>(second) << 8U] = static_cast<std::uint16_t>(
-          TwoDigits | unsigned{detail::DigitValues[first]} << 4U | detail::DigitValues[second]);
+      pairValues.values[first | static_cast<std::size_t>(second) << 8U] =
+          static_cast<std::uint16_t>(TwoDigits | unsigned{detail::DigitValues[first]} << 4U |
+                                     detail::DigitValues[second]);
     }
   }
-  return values;
+  pairValues.filled = true;
 }
-inline constexpr std::array<std::uint16_t, 65536> PairValues = MakePairValues();
 
 /// TwoDigits and the byte value of the unit at `p`, or 0 when its first two bytes are not both
-/// digits.
+/// digits. FillPairValues must have run.
 inline unsigned UnitValue(const std::uint8_t* p) {
-  return PairValues[p[0] | static_cast<std::size_t>(p[1]) << 8U];
+  return pairValues.values[p[0] | static_cast<std::size_t>(p[1]) << 8U];
 }
 
 }  // namespace word
@@ -181,6 +189,7 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
     done += 16;
   }
 #else
+  if (!word::pairValues.filled) word::FillPairValues();
   // Four units at a time: their line ends as two words, their digits looked up.
   for (; done + 4 <= units; done += 4) {
     const std::uint8_t* in = text + 4 * done;
