@@ -20,6 +20,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
 
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
+BOM_ORIGIN = ("1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an "
+              "ignored line: it gives nothing, where ':0100' alone sets the origin to 0100; save "
+              "the file without one [encoding]")
 EMPTY = ("1: warning: the listing gives no data byte, so the converters write the end record "
          "alone; a data line starts with a hex digit in its first column [empty]")
 
@@ -47,25 +50,23 @@ TABLE = [
       "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
       "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
     ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(b":0100", b"3E"),
-     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
-      "line; save the file without one [encoding]"]),
+     [BOM_ORIGIN]),
     ("a UTF-8 byte order mark and Unix line ends", b"\xef\xbb\xbf:0100\n3E\n",
-     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
-      "line; save the file without one [encoding]",
+     [BOM_ORIGIN,
       "1: warning: 2 lone LF bytes do not end a line, only CR LF or CR does, so the lines "
       "around them run together and only 255 bytes of a line count (Unix line ends?); "
       "convert the file to CR LF line ends, for instance with unix2dos [line-ends]", EMPTY]),
     ("UTF-16, as PowerShell 5.1 writes it", crlf(b":0100", b"3E").decode().encode("utf-16"),
      ["1: warning: the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
-      "converters, which read bytes, take next to nothing from it; save it as ASCII text "
+      "converters, which read bytes, give no data byte from it; save it as ASCII text "
       "[encoding]"]),
     ("UTF-16 without a byte order mark", crlf(b":0100", b"3E").decode().encode("utf-16-le"),
-     ["1: warning: the file looks like UTF-16 text (every other byte of the line is NUL), and "
-      "the converters, which read bytes, take next to nothing from it; save it as ASCII text "
+     ["1: warning: the file looks like UTF-16 text (every other byte is NUL, line after line), "
+      "and the converters, which read bytes, give no data byte from it; save it as ASCII text "
       "[encoding]"]),
     ("a stray NUL byte, and the lines after it", crlf(b":0100", b"01\x00", b"3F ; byte"),
      ["2: warning: '01\\x00' holds a NUL byte, which is not text and counts as none of the "
-      "line's digits; remove it [encoding]",
+      "line's digits: it gives the byte 01; remove it [encoding]",
       "3: warning: '3F ; byte' gives the byte BE, not 3F: every hex digit on a data line "
       "counts, those of a remark too; " + REMARK_FIX + " [data-text]"]),
     ("a remark after a byte", crlf(b":0100", b"3F ; byte"),
@@ -123,27 +124,27 @@ TABLE = [
     ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
     ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
      ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
-      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
+      "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
      ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes after it are not "
-      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
+      "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("one byte after a Ctrl-Z", crlf(b"3E") + b"\x1aX",
-     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read; "
-      "remove the Ctrl-Z, or what follows it [after-end]"]),
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read, "
+      "from 'X' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("plain, NUL padding after the end", crlf(b"3E") + b"\x1a" + b"\x00" * 123, []),
     ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
      ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run of lines written again, once", crlf(b":0100", b"01", b"02", b"03", b":0101", b"12",
                                                  b"; remark", b"13", b"14"),
      ["6: warning: writes 0101 again, which line 3 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run written again, with a slip inside it",
      crlf(b":0100", b"01", b"02", b"03", b":0100", b"01", b"Zzz", b"2", b"03"),
      ["6: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]",
       "7: warning: 'Zzz' is ignored and gives nothing, since it starts with none of a hex "
       "digit, ':', '$' or ';'; start a remark with ';', as one that starts with A to F is "
