@@ -304,9 +304,9 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
   const auto word = FirstWord(text);
   if (IsByteDirective(word)) {
     const std::string directive(word.begin(), word.end());
-    return quoted + " gives the byte " + byte +
-           ", the value of its last two hex digits, those of " + directive +
-           " too; write the byte's hex digits alone, without " + directive;
+    return quoted + " gives the byte " + byte + ", from the last two of its hex digits, which " +
+           "include those of " + directive + "; write the byte's hex digits alone, without " +
+           directive;
   }
   const Number first = NumberOf(word);
   if (const std::size_t numbers = NumbersOnly(text); numbers > 1) {

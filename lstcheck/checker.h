@@ -36,17 +36,18 @@ enum class Kind : std::uint8_t {
 /// What the program and its manual page say of a kind of warning.
 struct KindInfo {
   std::string_view name;     ///< As in the warning's last bracket and in -W, such as "data-text".
-  std::string_view summary;  ///< The first sentence of its entry in the manual page.
+  std::string_view summary;  ///< The first sentence of its entry in the manual page, as --help
+                             ///< shows it: 62 characters at most.
   bool shown;                ///< Whether it is shown unless -W says otherwise.
 };
 
 /// Every kind of warning, by Kind.
 inline constexpr std::array<KindInfo, 13> Kinds = {{
-    {"not-listing", "A file of hex records or an assembler's listing, not a byte listing.", true},
+    {"not-listing", "Hex records or an assembler's listing, not a byte listing.", true},
     {"line-ends", "Lone LF bytes, which end no line.", true},
     {"encoding", "Bytes that are not ASCII text.", true},
     {"data-text", "A data line of anything but one or two hex digits.", true},
-    {"address-text", "An origin or start line of anything but one to four hex digits.", true},
+    {"address-text", "An origin or start line not of one to four hex digits.", true},
     {"ignored-value", "An indented line that starts with a value.", true},
     {"ignored-text", "A line that starts with none of a hex digit, :, $ and ;.", true},
     {"hash-remark", "A remark that starts with #.", false},

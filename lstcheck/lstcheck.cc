@@ -42,20 +42,15 @@ constexpr std::string_view Help =
 /// How many warnings of one kind a file shows, without --all.
 constexpr std::uint64_t MaxShown = 10;
 
-/// The help: the text above, with the kinds of warning from their table.
+/// The help: the text above, and the kinds of warning from their table.
 std::string HelpText() {
-  std::string text = std::string(Usage) + std::string(Help) + "\nKINDS:";
-  std::size_t column = text.size() - text.rfind('\n') - 1;
+  std::string text = std::string(Usage) + std::string(Help) + "\nKinds of warning, for -W:\n";
   for (const KindInfo& kind : Kinds) {
-    std::string word = " " + std::string(kind.name) + (kind.shown ? "" : " (off)");
-    if (column + word.size() > 79) {
-      text += "\n      ";
-      column = 6;
-    }
-    text += word;
-    column += word.size();
+    std::string line = "  " + std::string(kind.name);
+    line.resize(17, ' ');
+    text += line + std::string(kind.summary) + (kind.shown ? "\n" : " Off by default.\n");
   }
-  return text + "\nlstcheck(1) tells of each.\n";
+  return text + "lstcheck(1) tells of each.\n";
 }
 
 /// What the command line asks for.
