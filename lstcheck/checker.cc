@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -409,25 +410,24 @@ std::optional<std::vector<std::uint8_t>> RecordBytes(std::span<const std::uint8_
   return bytes;
 }
 
+/// Whether `digits` are a record's bytes, two digits each: as many as the first of them counts,
+/// and `extra` more, summing to `sum` in their low 8 bits.
+bool IsRecord(std::span<const std::uint8_t> digits, std::size_t extra, unsigned sum) {
+  const auto bytes = RecordBytes(digits);
+  if (!bytes || bytes->size() != std::size_t{bytes->front()} + extra) return false;
+  return (std::accumulate(bytes->begin(), bytes->end(), 0U) & 0xFFU) == sum;
+}
+
 /// ":", a count, an address, a type, the data and a checksum that makes the sum 0.
 bool IsIntelHexRecord(std::span<const std::uint8_t> line) {
-  if (line.size() < 11 || line[0] != ':') return false;
-  const auto bytes = RecordBytes(line.subspan(1));
-  if (!bytes || bytes->size() != std::size_t{(*bytes)[0]} + 5) return false;
-  unsigned sum = 0;
-  for (const std::uint8_t byte : *bytes) sum += byte;
-  return (sum & 0xFFU) == 0;
+  return line.size() >= 11 && line[0] == ':' && IsRecord(line.subspan(1), 5, 0);
 }
 
 /// "S", a type digit, a count of the bytes after it, and the address, data and checksum that
 /// makes their sum FF.
 bool IsSRecord(std::span<const std::uint8_t> line) {
-  if (line.size() < 8 || line[0] != 'S' || !IsDecimal(line[1])) return false;
-  const auto bytes = RecordBytes(line.subspan(2));
-  if (!bytes || bytes->size() != std::size_t{(*bytes)[0]} + 1) return false;
-  unsigned sum = 0;
-  for (const std::uint8_t byte : *bytes) sum += byte;
-  return (sum & 0xFFU) == 0xFF;
+  return line.size() >= 8 && line[0] == 'S' && IsDecimal(line[1]) &&
+         IsRecord(line.subspan(2), 1, 0xFF);
 }
 
 /// A line of an assembler's listing: perhaps a line number, then an address of four hex

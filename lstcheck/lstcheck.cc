@@ -68,7 +68,7 @@ struct Options {
 bool SetKind(Options& options, std::string_view setting) {
   const bool on = !setting.starts_with("no-");
   if (!on) setting.remove_prefix(3);
-  const auto kind = std::ranges::find(Kinds, setting, &KindInfo::name);
+  const auto* const kind = std::ranges::find(Kinds, setting, &KindInfo::name);
   if (kind == Kinds.end()) return false;
   options.shown.set(static_cast<std::size_t>(kind - Kinds.begin()), on);
   return true;
