@@ -252,7 +252,9 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
 /// digit and so makes a data line.
 bool IsByteDirective(std::span<const std::uint8_t> word) {
   std::string upper;
-  for (const std::uint8_t byte : word) upper += static_cast<char>(byte & ~0x20U);
+  for (const std::uint8_t byte : word) {
+    upper += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+  }
   return upper == "DB" || upper == "DEFB" || upper == "DC.B";
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lstcheck/checker.h"
@@ -11,6 +13,8 @@
 
 namespace hexconv::lstcheck {
 namespace {
+
+using std::string_literals::operator""s;
 
 // A listing with a slip of every kind that one file can hold, the cut line and a SUB among
 // them, so that where the reads end matters.
@@ -198,6 +202,129 @@ TEST(LstcheckTest, TheManualPageHasEachKindWithItsSummary) {
   std::vector<std::pair<std::string, std::string>> table;
   for (const KindInfo& kind : Kinds) table.emplace_back(kind.name, kind.summary);
   EXPECT_EQ(entries, table);
+}
+
+/// The warnings for `listing` as lstcheck writes them, each as "LINE KIND", and the whole text.
+struct Found {
+  std::string kinds;
+  std::string text;
+};
+
+Found Findings(const std::string& listing, std::vector<std::string> options = {}) {
+  FakeHost host;
+  host.files["a.lst"] = {listing};
+  options.emplace_back("a.lst");
+  Check(host, std::move(options));
+  Found found{"", host.error};
+  for (std::size_t start = 0, end = 0; (end = host.error.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = host.error.substr(start, end - start);
+    const std::size_t kind = line.rfind('[');
+    if (!line.starts_with("a.lst:") || kind == std::string::npos) continue;
+    found.kinds += line.substr(6, line.find(':', 6) - 6) + " " +
+                   line.substr(kind + 1, line.size() - kind - 2) + ";";
+  }
+  return found;
+}
+
+// The edges of each check: its cases, each with its twin that gives no warning.
+TEST(LstcheckTest, EachCheckTellsItsCasesApart) {
+  const std::string ones(300, '1');
+  const struct {
+    std::string listing;
+    std::string kinds;   // "LINE KIND;" for each warning
+    std::string phrase;  // in the text of the warnings, if not empty
+  } cases[] = {
+      // Numbers in other notations alone give themselves.
+      {"0X3E\r\n3EH\r\n0x3e,\r\n3e\r\n", "", ""},
+      {"DEFB 3E\r\ndc.b 3F\r\n", "1 data-text;2 data-text;", "without dc.b"},
+      {"3E ; ok\r\n", "1 data-text;", "'3E ; ok' gives the byte 3E: every hex digit"},
+      {":0100 ; ok\r\n3E\r\n", "1 address-text;", "sets the origin to 0100: every hex digit"},
+      {"3E\r\n$" + ones + "\r\n", "2 long-line;", "it sets the start address to 1111"},
+      {":" + ones + "\r\n3E\r\n", "1 long-line;", "it sets the origin to 1111"},
+      // NULs: in a remark, as padding, and in other text.
+      {"Lo\x00op\r\n3E\r\n"s, "1 encoding;", "it gives nothing; remove it"},
+      {"; a\x00 remark\r\n3E\r\n\x00\x00\r\n\x00; tool\r\n"s, "", ""},
+      {"Lo\\op\x80\r\n3E\r\n", "1 ignored-text;", "'Lo\\x5Cop\\x80' is ignored"},
+      {"3E  \t\r\n:0100 \r\n", "", ""},
+      // Indented lines: values and remarks.
+      {"3E\r\n  :\r\n  :x\r\n  $\r\n\t\r\n", "", ""},
+      {"3E\r\n  AF,\r\n  AF;x\r\n  AF 05\r\n  : 01\r\n",
+       "2 ignored-value;3 ignored-value;"
+       "4 ignored-value;5 ignored-value;",
+       ""},
+      {"3E\r\n  AF XOR A\r\n  ADD\r\n  GH\r\n  3D graphics\r\n", "5 ignored-value;", ""},
+      // Lone LFs: only where they change what a line gives.
+      {":0100\n\r3E\r\n\n\r01\n", "", ""},
+      {":0100\n:0200\r\n3E\r\n", "1 line-ends;", "a lone LF byte does not"},
+      {"3E\n01\r\n", "1 line-ends;", ""},
+      {"\xEF\r\n\xEF\xBB\r\n3E\r\n", "1 ignored-text;2 ignored-text;", ""},
+      // UTF-16 whose first line the converters do take.
+      {std::string("3\0E\0\r\0\n\0"
+                   "0\0"
+                   "1\0\r\0\n\0",
+                   16),
+       "1 encoding;", "give 1 data byte from it"},
+      {std::string("\xFE\xFF\0"
+                   "3\0E\0\r\0\n",
+                   10),
+       "1 encoding;", "UTF-16 byte order mark"},
+  };
+  for (const auto& c : cases) {
+    const Found found = Findings(c.listing);
+    EXPECT_EQ(found.kinds, c.kinds) << c.listing << "\n" << found.text;
+    EXPECT_NE(found.text.find(c.phrase), std::string::npos) << c.listing << "\n" << found.text;
+  }
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
+  const std::string asmLines = "   1 0100 3E 05  LD A,5\r\n0102: 21 00\r\n0104\t77\r\n";
+  const struct {
+    std::string start;
+    bool whole;
+    FileKind kind;
+  } cases[] = {
+      {":0300000000A50058", true, FileKind::IntelHex},
+      {":0300000000A50058", false, FileKind::Listing},  // the only line may be cut
+      {":0300000000A50058\r\n:123\r\n", true, FileKind::Listing},
+      {":0300000000A50059\r\n", true, FileKind::Listing},  // its checksum is wrong
+      {":0400000000A50058\r\n", true, FileKind::Listing},  // its count is wrong
+      {"S10500000AA54B\nS9030000FC\n", true, FileKind::SRecords},
+      {"S10500000AA54C\n", true, FileKind::Listing},
+      {"SX0500000AA54B\nS903\n", true, FileKind::Listing},
+      {asmLines, true, FileKind::Assembler},
+      {asmLines + "3E\r\n3E\r\n3E\r\n3E\r\n", true, FileKind::Listing},  // most lines are data
+      {"0100 3\r\n0101 3\r\n0102 3\r\n", true, FileKind::Listing},
+      {"0100x 3E\r\n0101: \r\n0102:3E\r\n", true, FileKind::Listing},
+      {std::string("\xFE\xFF\0:", 4), true, FileKind::Utf16WithMark},
+      {std::string("\0:\0"
+                   "0\0\r\0\n\0"
+                   "3\0E\0\r\0\n",
+                   16),
+       true, FileKind::Utf16},
+      // Too much that is not UTF-16 in it.
+      {std::string("\0:\0"
+                   "0\0\r\0\nXY3\0E\0\r\0\nZZ",
+                   20),
+       true, FileKind::Listing},
+      {std::string("A\0\r\n", 4), true, FileKind::Listing},
+      {"", true, FileKind::Listing},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KindOfFile(Bytes(c.start), c.whole), c.kind) << c.start;
+  }
+}
+
+TEST(LstcheckTest, EveryWarningIsWrittenWhenAllAreAskedFor) {
+  std::string listing;
+  for (int i = 0; i < 2000; ++i) listing += "\t3E\r\n";
+  const Found found = Findings(listing, {"--all"});
+  EXPECT_GT(found.text.size(), std::size_t{1} << 16);
+  EXPECT_EQ(found.kinds.size(), found.kinds.find("2000 ignored-value;") + 19 + 8);
 }
 
 }  // namespace
