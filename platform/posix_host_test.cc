@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "core/host.h"
@@ -95,9 +96,20 @@ TEST(PosixHostTest, ATerminalGivesBackTheCrOfTheEnterKey) {
   // Typed: 3E, Enter; the terminal hands the line over with LF for the CR.
   ASSERT_EQ(write(controller, "3E\r", 3), 3);
   std::array<std::uint8_t, 16> buffer{};
-  const IoResult result = terminal->Read(buffer);
+  IoResult result = terminal->Read(buffer);
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.count)),
             "3E\r");
+  // A terminal in raw mode passes its bytes on as they come, an LF too.
+  struct termios raw {};
+  ASSERT_EQ(tcgetattr(controller, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(controller, TCSANOW, &raw), 0);
+  const auto rawTerminal = TheHost().Open(ptsname(controller), reason);
+  ASSERT_NE(rawTerminal, nullptr) << reason;
+  ASSERT_EQ(write(controller, "3E\n", 3), 3);
+  result = rawTerminal->Read(buffer);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.count)),
+            "3E\n");
   close(controller);
 }
 
