@@ -167,6 +167,19 @@ std::string Gives(LineKind kind, std::uint16_t value) {
   return "gives nothing";
 }
 
+/// What a line of `kind` whose value is `value`, quoted as `quoted`, would give and does not:
+/// "loses the origin 0100 that ':0100' would set".
+std::string Loses(LineKind kind, std::uint16_t value, const std::string& quoted) {
+  switch (kind) {
+    case LineKind::Data:
+      return "loses the byte " + Byte(value) + " that " + quoted + " would give";
+    case LineKind::Origin:
+      return "loses the origin " + Word(value) + " that " + quoted + " would set";
+    default:
+      return "loses the start address " + Word(value) + " that " + quoted + " would set";
+  }
+}
+
 /// "give no data byte from it", or how many the converters give.
 std::string DataBytesGiven(std::uint64_t count) {
   if (count == 0) return "give no data byte from it";
@@ -606,6 +619,7 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
                                std::uint16_t value, std::uint64_t skipped) {
   // A lone LF runs lines together: the file's one line-ends warning tells of it, from the first
   // line where that changes what the listing gives.
+  const std::uint64_t length = line.size() + skipped;
   const bool lf = std::ranges::find(line, Lf) != line.end();
   const bool lfHides = lf && (skipped > 0 || !LfChangesNothing(line, kind, value));
   if (lfHides && harmfulLfLine_ == 0) harmfulLfLine_ = line_;
@@ -622,8 +636,7 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
                        : std::string("the line starts with a UTF-8 byte order mark, in the "
                                      "middle of the file (files joined together?), which makes "
                                      "it an ignored line")) +
-               ": it gives nothing, where " + Quote(piece) + " alone " +
-               Gives(meant, ParseHex(piece)) +
+               ": it gives nothing, and " + Loses(meant, ParseHex(piece), Quote(piece)) +
                (line_ == 1 ? "; save the file without one" : "; remove the byte order mark"));
       return;
     }
@@ -636,9 +649,9 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
   if (std::ranges::find(line, Lf) != line.end()) return;
   if (skipped > 0 && GivesSomething(kind)) {
     Emit(line_, Kind::LongLine,
-         "the line is " + std::to_string(line.size() + skipped) +
-             " bytes long and only its first " + std::to_string(ListingReader::MaxLineLength) +
-             " count: it " + Gives(kind, value) + "; keep a line to one value");
+         "the line is " + std::to_string(length) + " bytes long and only its first " +
+             std::to_string(ListingReader::MaxLineLength) + " count: it " + Gives(kind, value) +
+             "; keep a line to one value");
     return;
   }
   switch (kind) {
@@ -675,9 +688,8 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
   if (GivesSomething(meant)) {
     Emit(line_, Kind::Encoding,
          Quote(line) +
-             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, "
-             "where " +
-             Quote(rest) + " alone " + Gives(meant, ParseHex(rest)) + "; remove the NUL");
+             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, and " +
+             Loses(meant, ParseHex(rest), Quote(rest)) + "; remove the NUL");
   }
   return true;
 }

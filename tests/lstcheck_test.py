@@ -25,8 +25,8 @@ from listings import make_listing  # noqa: E402
 HEXLIST = "hexlist reads a hex file into a listing"
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
 BOM_ORIGIN = ("1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an "
-              "ignored line: it gives nothing, where ':0100' alone sets the origin to 0100; save "
-              "the file without one [encoding]")
+              "ignored line: it gives nothing, and loses the origin 0100 that ':0100' would set; "
+              "save the file without one [encoding]")
 EMPTY = ("1: warning: the listing gives no data byte, so the converters write the end record "
          "alone; a data line starts with a hex digit in its first column [empty]")
 
@@ -191,7 +191,8 @@ TABLE = [
     ("plain, NUL padding at the end without a Ctrl-Z", crlf(b"3E") + b"\x00" * 64, []),
     ("a NUL before an origin", crlf(b"\x00:0100", b"3E"),
      ["1: warning: '\\x00:0100' starts with a NUL byte, which makes the whole line ignored: it "
-      "gives nothing, where ':0100' alone sets the origin to 0100; remove the NUL [encoding]"]),
+      "gives nothing, and loses the origin 0100 that ':0100' would set; remove the NUL "
+      "[encoding]"]),
     ("a NUL before a remark", crlf(b"\x00; made by a tool", b"3E"), []),
     # Indented values, with whatever follows them; their twins start in the first column.
     *[("an indented value: %r" % line, crlf(b"3E", line),
@@ -231,8 +232,8 @@ TABLE = [
     ("a UTF-8 byte order mark before a remark", b"\xef\xbb\xbf" + crlf(b"; boot", b"3E"), []),
     ("a UTF-8 byte order mark in the middle", crlf(b"3E") + b"\xef\xbb\xbf" + crlf(b"01"),
      ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
-      "(files joined together?), which makes it an ignored line: it gives nothing, where '01' "
-      "alone gives the byte 01; remove the byte order mark [encoding]"]),
+      "(files joined together?), which makes it an ignored line: it gives nothing, and loses "
+      "the byte 01 that '01' would give; remove the byte order mark [encoding]"]),
     # Data lines that are more than a byte, and what they most likely meant.
     ("two bytes on a line", crlf(b"3E 01"),
      ["1: warning: '3E 01' gives the one byte 01: it is 2 bytes on one line, and only the last "
@@ -535,7 +536,7 @@ def claim_problems(listing, warnings, ihexconv):
     for warning in warnings:
         number, _, text = warning.partition(b": warning: ")
         number = int(number)
-        said = text.split(b"where")[0]  # what follows "where" is what the line would give
+        said = text.split(b"loses")[0]  # what it loses is what the line would give
         index = number - 1
         byte, address, count = (CLAIM_BYTE.search(said), CLAIM_ADDRESS.search(said),
                                 CLAIM_COUNT.search(said))
