@@ -153,31 +153,25 @@ std::string Quote(std::span<const std::uint8_t> line) {
 
 /// What a line of `kind` whose value is `value` gives, as the warnings say it.
 std::string Gives(LineKind kind, std::uint16_t value) {
-  switch (kind) {
-    case LineKind::Data:
-      return "gives the byte " + Byte(value);
-    case LineKind::Origin:
-      return "sets the origin to " + Word(value);
-    case LineKind::Start:
-      return "sets the start address to " + Word(value);
-    case LineKind::Empty:
-    case LineKind::Ignored:
-      break;
-  }
+  if (kind == LineKind::Data) return "gives the byte " + Byte(value);
+  if (kind == LineKind::Origin) return "sets the origin to " + Word(value);
+  if (kind == LineKind::Start) return "sets the start address to " + Word(value);
   return "gives nothing";
 }
 
 /// What a line of `kind` whose value is `value`, quoted as `quoted`, would give and does not:
 /// "loses the origin 0100 that ':0100' would set".
 std::string Loses(LineKind kind, std::uint16_t value, const std::string& quoted) {
-  switch (kind) {
-    case LineKind::Data:
-      return "loses the byte " + Byte(value) + " that " + quoted + " would give";
-    case LineKind::Origin:
-      return "loses the origin " + Word(value) + " that " + quoted + " would set";
-    default:
-      return "loses the start address " + Word(value) + " that " + quoted + " would set";
-  }
+  if (kind == LineKind::Data)
+    return "loses the byte " + Byte(value) + " that " + quoted + " would give";
+  return "loses the " + std::string(kind == LineKind::Origin ? "origin " : "start address ") +
+         Word(value) + " that " + quoted + " would set";
+}
+
+/// "a lone LF byte" for 1, "2 lone LF bytes" for 2: `count` of `what`, which `plural` ends.
+std::string CountOf(std::uint64_t count, std::string_view what, std::string_view plural) {
+  if (count == 1) return "a " + std::string(what);
+  return std::to_string(count) + " " + std::string(what) + std::string(plural);
 }
 
 /// "give no data byte from it", or how many the converters give.
@@ -376,7 +370,7 @@ std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
 bool LfChangesNothing(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value) {
   const bool gives = kind == LineKind::Data || kind == LineKind::Origin || kind == LineKind::Start;
   bool piecesGive = false;
-  for (auto piece = line.begin(); piece <= line.end();) {
+  for (auto piece = line.begin();;) {
     const auto end = std::find(piece, line.end(), Lf);
     const auto text = std::span(piece, end);
     const LineKind pieceKind = KindOfLine(text);
@@ -597,11 +591,14 @@ void ListingChecker::PutByte(std::uint16_t value) {
   const bool recordRunsPast =
       builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001;
   if (recordRunsPast || ranOn) {
+    std::string text =
+        "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF";
+    if (recordRunsPast) {
+      text += ", in the record that starts at " + Word(builder_.RecordAddress()) +
+              ", which loaders read in ways of their own";
+    }
     Emit(line_, Kind::Wrap,
-         "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF" +
-             (recordRunsPast ? ", in the record that starts at " + Word(builder_.RecordAddress()) +
-                                   ", which loaders read in ways of their own"
-                             : "") +
+         text +
              "; keep the data at FFFF and below (an origin line :0000 right after FFFF starts "
              "no record of its own: the address is 0000 already)");
   }
@@ -630,14 +627,15 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
     const auto rest = line.subspan(3);
     const auto piece = std::span(rest.begin(), std::ranges::find(rest, Lf));
     if (const LineKind meant = KindOfLine(piece); GivesSomething(meant)) {
+      const bool first = line_ == 1;
       Emit(line_, Kind::Encoding,
-           (line_ == 1 ? std::string("the file starts with a UTF-8 byte order mark, which makes "
-                                     "line 1 an ignored line")
-                       : std::string("the line starts with a UTF-8 byte order mark, in the "
-                                     "middle of the file (files joined together?), which makes "
-                                     "it an ignored line")) +
+           std::string(first ? "the file starts with a UTF-8 byte order mark, which makes line 1 "
+                               "an ignored line"
+                             : "the line starts with a UTF-8 byte order mark, in the middle of "
+                               "the file (files joined together?), which makes it an ignored "
+                               "line") +
                ": it gives nothing, and " + Loses(meant, ParseHex(piece), Quote(piece)) +
-               (line_ == 1 ? "; save the file without one" : "; remove the byte order mark"));
+               (first ? "; save the file without one" : "; remove the byte order mark"));
       return;
     }
     line = rest;
@@ -654,19 +652,12 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
              "; keep a line to one value");
     return;
   }
-  switch (kind) {
-    case LineKind::Data:
-      CheckDataLine(line, value);
-      return;
-    case LineKind::Origin:
-    case LineKind::Start:
-      CheckAddressLine(line, kind, value);
-      return;
-    case LineKind::Ignored:
-      CheckIgnoredLine(line);
-      return;
-    case LineKind::Empty:
-      return;
+  if (kind == LineKind::Data) {
+    CheckDataLine(line, value);
+  } else if (kind == LineKind::Ignored) {
+    CheckIgnoredLine(line);
+  } else if (kind != LineKind::Empty) {
+    CheckAddressLine(line, kind, value);
   }
 }
 
@@ -738,53 +729,49 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
 
 void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
                                     std::uint64_t afterEnd, std::span<const std::uint8_t> lost) {
-  switch (file) {
-    case FileKind::Listing:
-      break;
-    case FileKind::Utf16WithMark:
-    case FileKind::Utf16:
-      Emit(1, Kind::Encoding,
-           std::string(file == FileKind::Utf16WithMark
-                           ? "the file is UTF-16 text (it starts with a UTF-16 byte order mark)"
-                           : "the file looks like UTF-16 text (every other byte is NUL, line "
-                             "after line)") +
-               ", and the converters, which read bytes, " + DataBytesGiven(dataBytes_) +
-               "; save it as ASCII text");
-      return;
-    case FileKind::IntelHex:
-    case FileKind::SRecords:
-      Emit(1, Kind::NotListing,
-           std::string(file == FileKind::IntelHex
-                           ? "the file is Intel HEX records, not a byte listing: to the "
-                             "converters each record is an origin line, and they "
-                           : "the file is Motorola S-records, not a byte listing: to the "
-                             "converters each record is an ignored line, and they ") +
-               DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix));
-      return;
-    case FileKind::Assembler:
-      Emit(1, Kind::NotListing,
-           "the file looks like an assembler's listing, with an address and bytes at the start "
-           "of its lines, not a byte listing: the converters " +
-               DataBytesGiven(dataBytes_) +
-               ", one for each line that starts with a hex digit, from the last two on it; "
-               "have the assembler write Intel HEX (" +
-               std::string(HexlistFix) + ")");
-      return;
+  if (file == FileKind::Utf16WithMark || file == FileKind::Utf16) {
+    Emit(1, Kind::Encoding,
+         std::string(file == FileKind::Utf16WithMark
+                         ? "the file is UTF-16 text (it starts with a UTF-16 byte order mark)"
+                         : "the file looks like UTF-16 text (every other byte is NUL, line "
+                           "after line)") +
+             ", and the converters, which read bytes, " + DataBytesGiven(dataBytes_) +
+             "; save it as ASCII text");
+    return;
+  }
+  if (file == FileKind::IntelHex || file == FileKind::SRecords) {
+    Emit(1, Kind::NotListing,
+         std::string(file == FileKind::IntelHex
+                         ? "the file is Intel HEX records, not a byte listing: to the "
+                           "converters each record is an origin line, and they "
+                         : "the file is Motorola S-records, not a byte listing: to the "
+                           "converters each record is an ignored line, and they ") +
+             DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix));
+    return;
+  }
+  if (file == FileKind::Assembler) {
+    Emit(1, Kind::NotListing,
+         "the file looks like an assembler's listing, with an address and bytes at the start "
+         "of its lines, not a byte listing: the converters " +
+             DataBytesGiven(dataBytes_) +
+             ", one for each line that starts with a hex digit, from the last two on it; "
+             "have the assembler write Intel HEX (" +
+             std::string(HexlistFix) + ")");
+    return;
   }
   if (harmfulLfLine_ != 0) {
     Emit(harmfulLfLine_, Kind::LineEnds,
-         (loneLf == 1 ? std::string("a lone LF byte does not")
-                      : std::to_string(loneLf) + " lone LF bytes do not") +
-             " end a line, only CR LF or CR does, so the lines around " +
+         CountOf(loneLf, "lone LF byte", "s") + (loneLf == 1 ? " does" : " do") +
+             " not end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
              " run together and only 255 bytes of a line count (Unix line ends?); " +
              std::string(LineEndsFix));
   }
   if (afterEnd > 0) {
     Emit(subLine, Kind::AfterEnd,
-         "a Ctrl-Z (SUB) ends the listing here, and the " +
-             (afterEnd == 1 ? std::string("byte after it is")
-                            : std::to_string(afterEnd) + " bytes after it are") +
+         "a Ctrl-Z (SUB) ends the listing here, and " +
+             (afterEnd == 1 ? std::string("the byte after it is")
+                            : "the " + std::to_string(afterEnd) + " bytes after it are") +
              " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it");
   }
   if (dataBytes_ == 0) {

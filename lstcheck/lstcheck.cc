@@ -192,7 +192,8 @@ int CheckFiles(Host& host, const Options& options) {
   const auto checker = std::make_unique<ListingChecker>(errors);
   int status = 0;
   for (const std::string& file : options.files) {
-    const std::string name = file == "-" ? "<stdin>" : file;
+    std::string name = file;
+    if (file == "-") name = "<stdin>";
     std::string reason;
     const std::unique_ptr<InputFile> input = host.Open(file, reason);
     if (!input) {
@@ -210,8 +211,8 @@ int CheckFiles(Host& host, const Options& options) {
     errors.EndFile();
     if (errors.Warnings() > 0) status = std::max(status, 1);
     if (options.map) {
-      const std::string text =
-          (options.files.size() > 1 ? name + ":\n" : "") + checker->Map().Text();
+      std::string text = checker->Map().Text();
+      if (options.files.size() > 1) text.insert(0, name + ":\n");
       if (const int code = host.WriteOutput(text); code != 0) {
         errors.Say("standard output", host.Describe(code));
         return 2;
@@ -231,13 +232,9 @@ int RunLstcheck(Host& host) {
                     "Try 'lstcheck --help' for more information.\n");
     return 2;
   }
-  switch (options.action) {
-    case Options::Action::Help:
-      return WriteInformation(host, HelpText());
-    case Options::Action::Version:
-      return WriteInformation(host, "lstcheck (hexconv) " HEXCONV_VERSION "\n");
-    case Options::Action::Check:
-      break;
+  if (options.action == Options::Action::Help) return WriteInformation(host, HelpText());
+  if (options.action == Options::Action::Version) {
+    return WriteInformation(host, "lstcheck (hexconv) " HEXCONV_VERSION "\n");
   }
   return CheckFiles(host, options);
 }

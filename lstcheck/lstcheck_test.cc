@@ -253,12 +253,23 @@ TEST(LstcheckTest, EachCheckTellsItsCasesApart) {
        "2 ignored-value;3 ignored-value;"
        "4 ignored-value;5 ignored-value;",
        ""},
-      {"3E\r\n  AF XOR A\r\n  ADD\r\n  GH\r\n  3D graphics\r\n", "5 ignored-value;", ""},
+      {"3E\r\n  AF XOR A\r\n  ADD\r\n  GH\r\n  3D graphics\r\n  0100 x\r\n",
+       "5 ignored-value;6 ignored-value;", ""},
       // Lone LFs: only where they change what a line gives.
       {":0100\n\r3E\r\n\n\r01\n", "", ""},
       {":0100\n:0200\r\n3E\r\n", "1 line-ends;", "a lone LF byte does not"},
       {"3E\n01\r\n", "1 line-ends;", ""},
-      {"\xEF\r\n\xEF\xBB\r\n3E\r\n", "1 ignored-text;2 ignored-text;", ""},
+      {"\xEF\r\n\xEF\xBB\r\n\xEF\xBBx\r\n\xEFxx\r\n3E\r\n",
+       "1 ignored-text;2 ignored-text;3 ignored-text;4 ignored-text;", ""},
+      {"\xEF\xBB\xBF$0100\r\n3E\r\n", "1 encoding;",
+       "loses the start address 0100 that '$0100' would set"},
+      // Text after a Ctrl-Z past the first block read, named by its first 40 bytes.
+      {"3E\r\n\x1A" + std::string(70000, 'X'), "2 after-end;",
+       "the 70000 bytes after it are not read, from 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX...' "
+       "on"},
+      {"3E\r\n\x1A XY\nZ", "2 after-end;", "the 3 bytes after it are not read, from 'XY' on"},
+      {"100 ; x\r\n3E ;\r\nDEF~ 3E\r\n:x100\r\n",
+       "1 data-text;2 data-text;3 data-text;4 address-text;", "every byte but the hex digits"},
       // UTF-16 whose first line the converters do take.
       {std::string("3\0E\0\r\0\n\0"
                    "0\0"
@@ -299,6 +310,11 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
       {asmLines, true, FileKind::Assembler},
       {asmLines + "3E\r\n3E\r\n3E\r\n3E\r\n", true, FileKind::Listing},  // most lines are data
       {"0100 3\r\n0101 3\r\n0102 3\r\n", true, FileKind::Listing},
+      {"0100 3E0\r\n0101 3E0\r\n0102 3E0\r\n", true, FileKind::Listing},
+      {std::string("\xFFx\r\n", 4), true, FileKind::Listing},
+      {std::string("\xFEx\r\n", 4), true, FileKind::Listing},
+      // Every other byte NUL, but the others mostly NUL too: padding, not text.
+      {std::string("\r\0\r\0\r\0", 6) + std::string(40, '\0'), true, FileKind::Listing},
       {"0100x 3E\r\n0101: \r\n0102:3E\r\n", true, FileKind::Listing},
       {std::string("\xFE\xFF\0:", 4), true, FileKind::Utf16WithMark},
       {std::string("\0:\0"
@@ -322,9 +338,11 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
 TEST(LstcheckTest, EveryWarningIsWrittenWhenAllAreAskedFor) {
   std::string listing;
   for (int i = 0; i < 2000; ++i) listing += "\t3E\r\n";
+  // And more than the checker reads from a file at once.
+  for (int i = 0; i < 20000; ++i) listing += "3E\r\n";
   const Found found = Findings(listing, {"--all"});
   EXPECT_GT(found.text.size(), std::size_t{1} << 16);
-  EXPECT_EQ(found.kinds.size(), found.kinds.find("2000 ignored-value;") + 19 + 8);
+  EXPECT_EQ(found.kinds.size(), found.kinds.find("2000 ignored-value;") + 19);
 }
 
 }  // namespace
