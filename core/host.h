@@ -28,6 +28,9 @@ struct Host {
   virtual int WriteOutput(std::string_view text) = 0;
   /// Writes all of `text` to standard error, as WriteOutput does.
   virtual int WriteError(std::string_view text) = 0;
+  /// Writes all of `bytes` to standard output as they are, with no change of line ends or
+  /// code page (a hex listing, which has its own CR LF); returns as WriteOutput does.
+  virtual int WriteOutputBytes(std::string_view bytes) = 0;
 };
 
 /// The process's own arguments, files and standard streams, from main's `argc` and `argv`.

@@ -30,9 +30,9 @@ namespace {
 struct Findings final : hexconv::lstcheck::WarningSink {
   std::string text;
   void Warn(const hexconv::lstcheck::Warning& warning) override {
-    if (warning.line == 0 || warning.kind.empty() || warning.text.empty()) std::abort();
-    text +=
-        std::to_string(warning.line) + " " + std::string(warning.kind) + " " + warning.text + "\n";
+    if (warning.line == 0 || warning.text.empty()) std::abort();
+    text += std::to_string(warning.line) + " " +
+            std::string(hexconv::lstcheck::NameOf(warning.kind)) + " " + warning.text + "\n";
   }
 };
 

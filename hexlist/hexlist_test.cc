@@ -30,6 +30,10 @@ class CountingHost final : public Host {
     return host.WriteOutput(text);
   }
   int WriteError(std::string_view text) override { return host.WriteError(text); }
+  int WriteOutputBytes(std::string_view bytes) override {
+    writes.push_back(bytes.size());
+    return host.WriteOutputBytes(bytes);
+  }
 
  private:
   class Counted final : public InputFile {

@@ -61,7 +61,12 @@ int WriteAll(int descriptor, std::string_view text) {
 
 class PosixHost final : public Host {
  public:
-  PosixHost(int argc, char** argv) : arguments_(argv + std::min(argc, 1), argv + argc) {}
+  constexpr PosixHost() = default;
+
+  /// Takes main's arguments, those after the program's name.
+  void TakeArguments(int argc, char** argv) {
+    arguments_.assign(argv + std::min(argc, 1), argv + argc);
+  }
 
   std::vector<std::string> Arguments() override { return arguments_; }
 
@@ -83,16 +88,20 @@ class PosixHost final : public Host {
 
   int WriteOutput(std::string_view text) override { return WriteAll(STDOUT_FILENO, text); }
   int WriteError(std::string_view text) override { return WriteAll(STDERR_FILENO, text); }
+  int WriteOutputBytes(std::string_view bytes) override { return WriteAll(STDOUT_FILENO, bytes); }
 
  private:
   std::vector<std::string> arguments_;
 };
 
+// Built at compile time, as the converters' system is, so that no guard is needed.
+constinit PosixHost standardHost;
+
 }  // namespace
 
 Host& OpenStandardHost(int argc, char** argv) {
-  static PosixHost host(argc, argv);
-  return host;
+  standardHost.TakeArguments(argc, argv);
+  return standardHost;
 }
 
 }  // namespace hexconv

@@ -227,6 +227,8 @@ def byte_by_byte(runner, data):
         os.write(writer, bytes([byte]))
     os.close(writer)
     out, err = process.communicate()
+    if runner.wine:
+        err = err.replace(b"\r\n", b"\n")  # as ToolRunner.run takes it
     return process.returncode, out, err.decode("utf-8", "replace")
 
 
@@ -237,9 +239,11 @@ def check_command_line(runner, problems):
             problems.append("%s: got %r" % (what, got))
 
     status, out, err = runner.run(["--help"])
+    out = out.replace(b"\r\n", b"\n")  # a text of the Windows program, not a listing
     if status != 0 or not out.startswith(b"Usage: hexlist [OPTION]... [FILE]...") or err:
         problems.append("--help: got %r" % ((status, out, err),))
     status, out, err = runner.run(["--version"])
+    out = out.replace(b"\r\n", b"\n")
     if status != 0 or not re.match(rb"hexlist \(hexconv\) [0-9.]+\n$", out) or err:
         problems.append("--version: got %r" % ((status, out, err),))
     usage = "Usage: hexlist [OPTION]... [FILE]...\nTry 'hexlist --help' for more information.\n"

@@ -61,6 +61,7 @@ checks() {  # NAME PROGRAM...
   printf ':0100\r\n3F ; byte\r\n' >"$work/slip.lst"
   got=$(cd "$work" && "$@" slip.lst 2>&1)
   [ $? -eq 1 ] || fail "$name on a slip: exit status not 1"
+  got=${got//$'\r'/}  # the Windows program ends its lines with CR LF
   [[ $got == "slip.lst:2: warning: '3F ; byte' gives the byte BE, not 3F"*"[data-text]" ]] ||
     fail "$name on a slip: $got"
 }

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""Runs a tool with options and file arguments (lstcheck, hexlist) as a user would, in a
-folder of its own, natively or, given the loader, the Windows program under Wine."""
+"""Runs a tool with options and file arguments (hexlist) as a user would, in a folder of its
+own, natively or, given the loader, the Windows program under Wine."""
 
 import contextlib
 import os
@@ -27,7 +27,11 @@ class ToolRunner:
                                     timeout=60)
         except subprocess.TimeoutExpired:
             return "no end within a minute", b"", ""
-        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+        err = result.stderr
+        if self.wine:
+            # The Windows programs end the lines of their messages with CR LF.
+            err = err.replace(b"\r\n", b"\n")
+        return result.returncode, result.stdout, err.decode("utf-8", "replace")
 
     def file(self, name, data):
         with open(os.path.join(self.work, name), "wb") as f:

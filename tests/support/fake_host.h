@@ -61,6 +61,8 @@ class FakeHost final : public Host {
   std::string Describe(int code) override { return "error " + std::to_string(code); }
   int WriteOutput(std::string_view text) override;
   int WriteError(std::string_view text) override;
+  /// As WriteOutput: the fake changes no line end either way.
+  int WriteOutputBytes(std::string_view bytes) override { return WriteOutput(bytes); }
 };
 
 }  // namespace hexconv
