@@ -72,6 +72,7 @@ reads_strictly() {  # NAME PROGRAM...
   printf ':0300300002337A1F\r\n' >"$work/bad.hex"
   got=$(cd "$work" && "$@" bad.hex 2>&1)
   [ $? -eq 1 ] || fail "$name on a wrong checksum: exit status not 1"
+  got=${got//$'\r'/}  # the Windows program ends its lines with CR LF
   same "$name on a wrong checksum" "$got" \
     "bad.hex:1: error: wrong checksum: the record has 1F, its bytes give 1E"
 }
