@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "romimage/image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/convert_listing.h"
+#include "core/listing_reader.h"
+#include "core/output_stream.h"
+
+namespace hexconv::romimage {
+
+namespace {
+
+/// A file as the listing reader's standard input, read in large blocks that the reader takes
+/// in its own small ones. A failed read is the end of the input to the reader, and is kept
+/// here.
+class ListingInput final : public System {
+ public:
+  explicit ListingInput(InputFile& file) : file_(file) {}
+
+  IoResult Read(std::span<std::uint8_t> buffer) override {
+    if (next_ == size_ && !Refill()) return {};
+    const std::size_t count = std::min(buffer.size(), size_ - next_);
+    std::memcpy(buffer.data(), block_.data() + next_, count);
+    next_ += count;
+    return {IoStatus::Done, count, 0};
+  }
+
+  // The reader writes nothing: only a failed read would, and none reaches it.
+  IoResult Write(std::span<const std::uint8_t> /*bytes*/) override {
+    return {IoStatus::Failed, 0, 0};
+  }
+  bool OutputIsCharDevice() const override { return false; }
+  bool BreakRequested() const override { return false; }
+
+  bool Failed() const { return failed_; }
+  int FailureCode() const { return failureCode_; }
+
+ protected:
+  void EndProcess(int /*status*/) override { std::abort(); }
+
+ private:
+  bool Refill() {
+    if (ended_) return false;
+    const IoResult result = file_.Read(block_);
+    if (result.status != IoStatus::Done || result.count == 0) {
+      failed_ = result.status != IoStatus::Done;
+      failureCode_ = result.code;
+      ended_ = true;
+      return false;
+    }
+    next_ = 0;
+    size_ = std::min(result.count, block_.size());
+    return true;
+  }
+
+  InputFile& file_;
+  std::array<std::uint8_t, 1 << 16> block_{};
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+  bool failed_ = false;
+  int failureCode_ = 0;
+};
+
+}  // namespace
+
+void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto at = static_cast<std::uint16_t>(address + i);
+    const std::uint8_t byte = bytes[i];
+    if (written_[at] != 0 && image_[at] != byte && !keepLater_ && conflict_.later == 0) {
+      conflict_ = {at, image_[at], byte, line_[at], pending_[at]};
+    }
+    image_[at] = byte;
+    written_[at] = 1;
+    line_[at] = pending_[at];
+  }
+}
+
+void RomMemory::Clear(bool keepLater) {
+  keepLater_ = keepLater;
+  written_.fill(0);
+  conflict_ = {};
+}
+
+void ListingLoader::Reset(bool keepLater) {
+  memory_.Clear(keepLater);
+  builder_.Reset();
+  line_ = 0;
+}
+
+std::size_t ListingLoader::PutDataLines(std::span<const std::uint8_t> units) {
+  // The lines that the builder may take, claimed before it takes them: a record that it closes
+  // on the way may hold some of them. A claim of a line that it does not take is made again by
+  // the line that does write the address, before any record holds it.
+  const std::size_t most = std::min(units.size() / 4, MaxRecordBytes);
+  const std::uint16_t address = builder_.CurrentAddress();
+  for (std::size_t i = 0; i < most; ++i) {
+    memory_.Claim(static_cast<std::uint16_t>(address + i), line_ + 1 + i);
+  }
+  const std::size_t taken = builder_.PutDataLines(units);
+  line_ += taken;
+  return taken;
+}
+
+ListingLoader::Outcome ListingLoader::Load(InputFile& file) {
+  ListingInput input(file);
+  // The reader's output stream takes a failed read's report; none comes, since the input
+  // turns a failed read into the end of the file.
+  OutputStream unused(input);
+  ListingReader reader(input, unused);
+  // ConvertListing's loop, whole-block path and all, with each line counted.
+  while (!reader.AtEndOfInput()) {
+    if (const auto units = reader.DataLineUnits(); !units.empty()) {
+      const std::size_t taken = PutDataLines(units);
+      if (taken > 0) {
+        reader.TakeUnits(taken);
+        continue;
+      }
+    }
+    ++line_;
+    // The line is read before its value is taken.
+    const LineKind kind = KindOfLine(reader.ReadListingLine());
+    PutListingLine(*this, kind, reader.LineValue());
+  }
+  if (input.Failed()) return {false, input.FailureCode()};
+  return {};
+}
+
+}  // namespace hexconv::romimage
