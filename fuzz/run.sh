@@ -24,3 +24,8 @@ mkdir -p build-fuzz/both-paths-corpus
 mkdir -p build-fuzz/lstcheck-corpus
 "build-fuzz/lstcheck_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
   -artifact_prefix=build-fuzz/ build-fuzz/lstcheck-corpus fuzz/corpus/lstcheck
+# romimage: its images and exit status against a plain model's.
+"build-fuzz/romimage_fuzzer" -runs=0 fuzz/corpus/romimage
+mkdir -p build-fuzz/romimage-corpus
+"build-fuzz/romimage_fuzzer" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
+  -artifact_prefix=build-fuzz/ build-fuzz/romimage-corpus fuzz/corpus/romimage
