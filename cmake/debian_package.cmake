@@ -82,7 +82,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "A third program, lstcheck, reads listings as the converters do and warns,\n"
   "as a compiler would, of each line that does not give what it seems to: a\n"
   "remark after a value, Unix line ends, a byte order mark, addresses written\n"
-  "twice, data that runs past FFFF.")
+  "twice, data that runs past FFFF.\n"
+  "\n"
+  "A fourth, romimage, makes listings into the raw images that an EPROM\n"
+  "programmer burns: the chip's size, unused bytes filled, from chip address\n"
+  "0, split into even and odd bytes and cut into chips, and checked.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

@@ -31,6 +31,11 @@ if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"
   echo "FAIL: the installed lstcheck gives: $out"
   exit 1
 fi
+out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/romimage" --size 2 | od -An -tx1)
+if [ "$out" != " 3e ff" ]; then
+  echo "FAIL: the installed romimage gives: $out"
+  exit 1
+fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
 for page in $programs; do
   gz=$prefix/share/man/man1/$page.1.gz

@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 windows=${2:-}
-sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'lstcheck/*.cc' 'platform/*.cc' |
+sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'lstcheck/*.cc' 'romimage/*.cc' \
+                  'platform/*.cc' |
           grep -v -E '_test\.cc$|win32_[a-z]+\.cc$')
 tidy() {
   clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
