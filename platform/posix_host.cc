@@ -112,13 +112,14 @@ class PosixOutput final : public OutputFile {
   std::string temporary_;
 };
 
-/// A name beside `name` for its temporary file: in its folder, hidden, with random letters.
-std::string TemporaryName(const std::string& name, std::random_device& random) {
+/// A name beside `name` for its temporary file: in its folder, hidden, with letters from
+/// `random`.
+std::string TemporaryName(const std::string& name, std::uint64_t random) {
   const std::size_t slash = name.rfind('/');
   const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
   constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string suffix = ".";
-  for (int i = 0; i < 8; ++i) suffix += Letters[random() % Letters.size()];
+  for (int i = 0; i < 10; ++i, random /= Letters.size()) suffix += Letters[random % Letters.size()];
   return name.substr(0, base) + "." + name.substr(base) + suffix + ".tmp";
 }
 
@@ -164,7 +165,8 @@ class PosixHost final : public Host {
     // tried when one is taken.
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
-      std::string temporary = TemporaryName(name, random);
+      std::string temporary =
+          TemporaryName(name, std::uint64_t{random()} << 32U | std::uint64_t{random()});
       const int descriptor = OpenFile(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
       if (descriptor >= 0) return std::make_unique<PosixOutput>(descriptor, name, temporary);
       if (errno != EEXIST || attempt == 100) {

@@ -3,6 +3,7 @@
 
 #include "romimage/options.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -48,7 +49,7 @@ std::optional<std::uint32_t> DecimalValue(std::string_view text) {
 /// The options that take a value, and how the value is named in the help.
 struct Valued {
   std::string_view name;
-  std::string_view hint;
+  std::string_view hint;  // cppcheck-suppress unusedStructMember ; read through a pointer
 };
 
 constexpr std::array<Valued, 6> ValuedOptions{{
@@ -188,11 +189,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       const std::size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
-      const Valued* option = nullptr;
-      for (const Valued& valued : ValuedOptions) {
-        if (valued.name == name) option = &valued;
+      const auto* const option = std::ranges::find(ValuedOptions, name, &Valued::name);
+      if (option == ValuedOptions.end()) {
+        return wrong("unrecognized option '" + std::string(argument) + "'");
       }
-      if (option == nullptr) return wrong("unrecognized option '" + std::string(argument) + "'");
       std::string_view value;
       if (equals != std::string_view::npos) {
         value = argument.substr(equals + 1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,17 +67,15 @@ class LineNames {
   /// "FILE:LINE" for the line counted `line` over all files; line 1 of the first file for
   /// a listing that has no lines.
   std::string Name(std::uint64_t line) const {
-    for (const File& file : files_) {
-      if (line > file.before && line <= file.end) {
-        return file.name + ":" + std::to_string(line - file.before);
-      }
-    }
-    return files_.front().name + ":1";
+    const auto file = std::ranges::find_if(
+        files_, [line](const File& file) { return line > file.before && line <= file.end; });
+    if (file == files_.end()) return files_.front().name + ":1";
+    return file->name + ":" + std::to_string(line - file->before);
   }
 
   /// How an error at `at` names the earlier line `line`: "line 3" in the same file.
   std::string Earlier(std::uint64_t line, std::uint64_t at) const {
-    const std::string name = Name(line);
+    std::string name = Name(line);
     const std::string atName = Name(at);
     const std::size_t colon = name.rfind(':');
     if (atName.compare(0, atName.rfind(':'), name, 0, colon) == 0) {
@@ -87,7 +86,7 @@ class LineNames {
 
  private:
   struct File {
-    std::string name;
+    std::string name;  // cppcheck-suppress unusedStructMember ; read through an iterator
     std::uint64_t before;
     std::uint64_t end;
   };
@@ -266,8 +265,8 @@ int WritePieces(Host& host, const std::vector<Piece>& pieces) {
 std::string Summary(const std::vector<Piece>& pieces) {
   std::string text;
   for (const Piece& piece : pieces) {
-    std::uint16_t sum = 0;
-    for (const std::uint8_t byte : piece.bytes) sum = static_cast<std::uint16_t>(sum + byte);
+    const auto sum = static_cast<std::uint16_t>(
+        std::accumulate(piece.bytes.begin(), piece.bytes.end(), std::uint32_t{0}));
     text += (piece.name.empty() ? "<stdout>" : piece.name) + ": " + WordText(piece.first) + "-" +
             WordText(piece.last) + " lane " + std::to_string(piece.lane) + " sum " + WordText(sum) +
             "\n";
