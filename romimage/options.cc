@@ -207,6 +207,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
     }
   }
+  if (options.output == "-") options.output.clear();  // standard output, as for none
   if (std::string error = CheckSizes(options); !error.empty()) return wrong(std::move(error));
   if (options.files.empty()) options.files.emplace_back("-");
   return line;

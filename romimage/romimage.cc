@@ -46,8 +46,8 @@ constexpr std::string_view Help =
     "      --help         display this help and exit\n"
     "      --version      output version information and exit\n"
     "\n"
-    "Files are numbered chip by chip, and lane by lane within a chip. Without -o the one\n"
-    "image goes to standard output, but never to a terminal.\n"
+    "Files are numbered chip by chip, and lane by lane within a chip. Without -o, or with\n"
+    "-o -, the one image goes to standard output, but never to a terminal.\n"
     "Exit status: 0 when the images are written, 1 when the listing does not fit what was\n"
     "asked (FILE:LINE: error: TEXT on standard error, and nothing written), 2 for a wrong\n"
     "command line, a file that could not be read or an image that could not be written.\n";

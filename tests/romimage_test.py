@@ -94,8 +94,10 @@ TABLE = [
     ("-v: the sum of the bytes modulo 10000 hex", {"a.lst": crlf(b":0000", *[b"FF"] * 300)},
      ["-v", "-o", "a.bin", "a.lst"], 0, "a.bin: 0000-012B lane 0 sum 2AD4\n",
      {"a.bin": b"\xff" * 300}),
-    ("standard output", {"-": MONITOR}, ["-v"], 0, "<stdout>: 0100-0102 lane 0 sum 0108\n",
-     {"-": b"\x3e\x01\xc9"}),
+    ("standard output, every byte as it is", {"-": crlf(b":0100", b"0A", b"0D", b"1A", b"0A")},
+     ["-v", "-o", "-"], 0, "<stdout>: 0100-0103 lane 0 sum 003B\n", {"-": b"\n\r\x1a\n"}),
+    ("a file name that is not ASCII", {"a.lst": MONITOR}, ["-o", "d\u00e9j\u00e0.bin", "a.lst"],
+     0, "", {"d\u00e9j\u00e0.bin": b"\x3e\x01\xc9"}),
     ("two listings in turn as one: the second goes on where the first stopped",
      {"boot.lst": crlf(b":0100", b"3E"), "bios.lst": crlf(b"01", b":0104", b"C9")},
      ["-o", "rom.bin", "boot.lst", "bios.lst"], 0, "", {"rom.bin": b"\x3e\x01\xff\xff\xc9"}),
@@ -275,11 +277,17 @@ def check_older_files(runner, problems):
     if got[0] != 2 or got[2] != "romimage: rom.0.bin: File too large\n" or \
             left() != {"rom.0.bin": b"old even"}:
         problems.append("a write that fails: got %r, and the files %s" % (got, shorten(left())))
-    # The older file replaced by a complete run, and a planted link under the name of a
-    # temporary file is never followed: it cannot be, since the temporary file is new.
+    # The older file replaced by a complete run.
     got = runner.run(["--base", "E000", "--size", "8", "-o", "rom.0.bin", "a.lst"], cwd=folder)
     if got[0] != 0 or left() != {"rom.0.bin": bytes(range(8))}:
         problems.append("a complete run over an older file: got %r, and %s" % (got, left()))
+    # A link under the name is replaced, as mv replaces it; what it points to is kept.
+    os.symlink("rom.0.bin", os.path.join(folder, "link.bin"))
+    got = runner.run(["--crop", "--base", "E000", "--size", "2", "-o", "link.bin", "a.lst"],
+                     cwd=folder)
+    if got[0] != 0 or os.path.islink(os.path.join(folder, "link.bin")) or \
+            left() != {"rom.0.bin": bytes(range(8)), "link.bin": b"\x00\x01"}:
+        problems.append("a link under the name: got %r, and %s" % (got, left()))
 
 
 def check_terminal(runner, problems):
