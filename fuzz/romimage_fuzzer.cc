@@ -47,7 +47,7 @@ std::string Spelled(std::uint32_t size, unsigned how) {
 /// or a lone CR, a SUB ends the file, 255 bytes of a line count, the first byte decides.
 struct Model {
   std::array<int, 0x10000> byte{};  // -1: not written
-  bool conflict = false;
+  std::array<bool, 0x10000> conflict{};
   std::uint16_t address = 0;
 
   Model() { byte.fill(-1); }
@@ -71,7 +71,7 @@ struct Model {
       address = static_cast<std::uint16_t>(value);
     } else if (Digit(first) < 16) {
       const int data = static_cast<int>(value & 0xFFU);
-      if (byte[address] >= 0 && byte[address] != data && !overlapLast) conflict = true;
+      if (byte[address] >= 0 && byte[address] != data && !overlapLast) conflict[address] = true;
       byte[address] = data;
       ++address;
     }
@@ -161,12 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lowest = std::min(lowest, a);
     highest = a;
   }
-  int wanted = model.conflict ? 1 : 0;
+  int wanted = 0;
   std::uint32_t first = hasBase ? base : lowest;
   std::uint32_t length = asked;
   if (lowest == 0x10000) {
     wanted = 1;
   } else {
+    // Without --crop a window past FFFF, or a conflict anywhere, is an error; so is a
+    // conflict inside the window with it.
     if (!hasSize) {
       const std::uint32_t unit = lanes * (hasChip ? chip : 1);
       const std::uint32_t end = std::max(highest, first);
@@ -177,11 +179,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       std::uint32_t inside = 0;
       std::uint32_t outside = 0;
+      bool conflict = false;
       for (std::uint32_t a = 0; a < 0x10000; ++a) {
         if (model.byte[a] < 0) continue;
-        ++(a >= first && a < first + length ? inside : outside);
+        const bool in = a >= first && a < first + length;
+        ++(in ? inside : outside);
+        // What --crop leaves out cannot give two bytes to the image.
+        conflict = conflict || (model.conflict[a] && (in || (flags & 4U) == 0));
       }
-      if ((outside > 0 && (flags & 4U) == 0) || inside == 0) wanted = 1;
+      if ((outside > 0 && (flags & 4U) == 0) || inside == 0 || conflict) wanted = 1;
     }
   }
   if (status != wanted) Differ("the exit status is not the model's");

@@ -71,8 +71,11 @@ void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto at = static_cast<std::uint16_t>(address + i);
     const std::uint8_t byte = bytes[i];
-    if (written_[at] != 0 && image_[at] != byte && !keepLater_ && conflict_.later == 0) {
-      conflict_ = {at, image_[at], byte, line_[at], pending_[at]};
+    if (written_[at] != 0 && image_[at] != byte && !keepLater_ && conflictLater_[at] == 0) {
+      conflictEarlier_[at] = line_[at];
+      conflictLater_[at] = pending_[at];
+      conflictEarlierByte_[at] = image_[at];
+      conflictLaterByte_[at] = byte;
     }
     image_[at] = byte;
     written_[at] = 1;
@@ -83,7 +86,20 @@ void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint
 void RomMemory::Clear(bool keepLater) {
   keepLater_ = keepLater;
   written_.fill(0);
-  conflict_ = {};
+  conflictLater_.fill(0);
+}
+
+Conflict RomMemory::FirstConflict(std::uint32_t first, std::uint32_t size) const {
+  Conflict conflict;
+  for (std::uint32_t address = first; address < first + size; ++address) {
+    const auto at = static_cast<std::uint16_t>(address);
+    const std::uint64_t later = conflictLater_[at];
+    if (later != 0 && (conflict.later == 0 || later < conflict.later)) {
+      conflict = {at, conflictEarlierByte_[at], conflictLaterByte_[at], conflictEarlier_[at],
+                  later};
+    }
+  }
+  return conflict;
 }
 
 void ListingLoader::Reset(bool keepLater) {

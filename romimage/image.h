@@ -45,8 +45,9 @@ class RomMemory final : public RecordWriter {
   std::uint8_t Byte(std::uint16_t address) const { return image_[address]; }
   /// The line that last wrote `address`.
   std::uint64_t Line(std::uint16_t address) const { return line_[address]; }
-  /// The first two lines, in the order of the records, that write an address with two bytes.
-  const Conflict& FirstConflict() const { return conflict_; }
+  /// Of the addresses from `first` on, `size` of them, the one whose first two bytes came
+  /// first, at the later of their lines; `later` 0 when there is none.
+  Conflict FirstConflict(std::uint32_t first, std::uint32_t size) const;
 
  private:
   bool keepLater_ = false;
@@ -54,7 +55,12 @@ class RomMemory final : public RecordWriter {
   std::array<std::uint8_t, 0x10000> written_{};
   std::array<std::uint64_t, 0x10000> line_{};
   std::array<std::uint64_t, 0x10000> pending_{};
-  Conflict conflict_;
+  // The first two bytes for each address that got two (--crop leaves out those outside the
+  // image, so each address keeps its own).
+  std::array<std::uint64_t, 0x10000> conflictEarlier_{};
+  std::array<std::uint64_t, 0x10000> conflictLater_{};
+  std::array<std::uint8_t, 0x10000> conflictEarlierByte_{};
+  std::array<std::uint8_t, 0x10000> conflictLaterByte_{};
 };
 
 /// Reads listings in turn, as one, into a RomMemory: each file by the converters' own reader

@@ -296,7 +296,18 @@ int ReadListings(Host& host, const Options& options, ListingLoader& loader, Line
 std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& options,
                                        const LineNames& names, std::optional<Window>& window) {
   std::vector<ListingError> errors;
-  if (const Conflict& conflict = memory.FirstConflict(); conflict.later != 0) {
+  const Extent extent = FindExtent(memory);
+  if (extent.lowest == MaxImageSize) {
+    errors.push_back({0, "the listing writes no byte at all"});
+    return errors;
+  }
+  window = FindWindow(memory, options, extent, errors);
+  if (window) CheckWindow(memory, options, *window, errors);
+  // What --crop leaves out cannot give two bytes to the image.
+  const Conflict conflict = window && options.crop
+                                ? memory.FirstConflict(window->base, window->size)
+                                : memory.FirstConflict(0, MaxImageSize);
+  if (conflict.later != 0) {
     errors.push_back({conflict.later, "writes " + WordText(conflict.address) + " with " +
                                           WordText(conflict.laterByte).substr(2) + ", which " +
                                           names.Earlier(conflict.earlier, conflict.later) +
@@ -305,13 +316,6 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
                                           "; give each address one byte, or --overlap=last to "
                                           "keep the later one"});
   }
-  const Extent extent = FindExtent(memory);
-  if (extent.lowest == MaxImageSize) {
-    errors.push_back({0, "the listing writes no byte at all"});
-    return errors;
-  }
-  window = FindWindow(memory, options, extent, errors);
-  if (window) CheckWindow(memory, options, *window, errors);
   std::ranges::stable_sort(errors, {}, &ListingError::line);
   return errors;
 }
