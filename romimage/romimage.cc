@@ -67,29 +67,31 @@ class LineNames {
   /// "FILE:LINE" for the line counted `line` over all files; line 1 of the first file for
   /// a listing that has no lines.
   std::string Name(std::uint64_t line) const {
-    const auto file = std::ranges::find_if(
-        files_, [line](const File& file) { return line > file.before && line <= file.end; });
-    if (file == files_.end()) return files_.front().name + ":1";
-    return file->name + ":" + std::to_string(line - file->before);
+    const File& file = Find(line);
+    return file.name + ":" + std::to_string(line > file.before ? line - file.before : 1);
   }
 
   /// How an error at `at` names the earlier line `line`: "line 3" in the same file.
   std::string Earlier(std::uint64_t line, std::uint64_t at) const {
-    std::string name = Name(line);
-    const std::string atName = Name(at);
-    const std::size_t colon = name.rfind(':');
-    if (atName.compare(0, atName.rfind(':'), name, 0, colon) == 0) {
-      return "line " + name.substr(colon + 1);
-    }
-    return name;
+    const File& file = Find(line);
+    if (&file == &Find(at)) return "line " + std::to_string(line - file.before);
+    return Name(line);
   }
 
  private:
   struct File {
-    std::string name;  // cppcheck-suppress unusedStructMember ; read through an iterator
+    std::string name;
     std::uint64_t before;
     std::uint64_t end;
   };
+
+  /// The file of `line`; the first file for none.
+  const File& Find(std::uint64_t line) const {
+    const auto file = std::ranges::find_if(
+        files_, [line](const File& file) { return line > file.before && line <= file.end; });
+    return file == files_.end() ? files_.front() : *file;
+  }
+
   std::vector<File> files_;
 };
 
@@ -110,7 +112,7 @@ struct Window {
   }
 };
 
-/// The lowest and highest addresses written, and the lines that wrote them.
+/// The lowest and the highest address written; lowest MaxImageSize for none.
 struct Extent {
   std::uint32_t lowest = MaxImageSize;
   std::uint32_t highest = 0;
