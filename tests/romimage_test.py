@@ -155,6 +155,10 @@ TABLE = [
      ["--size", "8K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes F000, the lowest address of the listing, and an image of 8192 "
      "bytes from there runs past FFFF; give --base\n", {}),
+    ("no size, and whole lanes would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
+     ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes FFFF, the highest address of the listing, and the image from FFFF "
+     "up to it makes no whole lanes within FFFF; give --size\n", {}),
     # A wrong command line: status 2, and a line that says why.
     ("a size that is not one", {"a.lst": COUNT8}, ["--size", "8Q", "a.lst"], 2,
      "romimage: invalid --size '8Q': give bytes in decimal, with K for 1024, or in hex after "
@@ -282,7 +286,8 @@ def check_older_files(runner, problems):
 
     got = runner.run(["--base", "0", "--size", "64K", "-o", "rom.0.bin", "a.lst"], cwd=folder,
                      preexec_fn=limit)
-    if got[0] != 2 or got[2] != "romimage: rom.0.bin: File too large\n" or \
+    # (A build that counts coverage cannot write its counts then, and says so after it.)
+    if got[0] != 2 or not got[2].startswith("romimage: rom.0.bin: File too large\n") or \
             left() != {"rom.0.bin": b"old even"}:
         problems.append("a write that fails: got %r, and the files %s" % (got, shorten(left())))
     # The older file replaced by a complete run.
