@@ -153,9 +153,9 @@ std::optional<Window> FindWindow(const RomMemory& memory, const Options& options
   if (window.base + window.size > MaxImageSize) {
     errors.push_back({memory.Line(static_cast<std::uint16_t>(extent.highest)),
                       "writes " + WordText(static_cast<std::uint16_t>(extent.highest)) +
-                          ", the highest address of the listing, and the image from " +
-                          WordText(window.base) + " up to it makes no whole " +
-                          (options.chip ? "chips" : "lanes") + " within FFFF; give --size"});
+                          ", the highest address of the listing, and an image of whole " +
+                          (options.chip ? "chips" : "lanes") + " from " + WordText(window.base) +
+                          " up to it runs past FFFF; give --size"});
     return std::nullopt;
   }
   return window;

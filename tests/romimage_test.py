@@ -157,8 +157,8 @@ TABLE = [
      "bytes from there runs past FFFF; give --base\n", {}),
     ("no size, and whole lanes would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
      ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
-     "a.lst:2: error: writes FFFF, the highest address of the listing, and the image from FFFF "
-     "up to it makes no whole lanes within FFFF; give --size\n", {}),
+     "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
+     "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
     # A wrong command line: status 2, and a line that says why.
     ("a size that is not one", {"a.lst": COUNT8}, ["--size", "8Q", "a.lst"], 2,
      "romimage: invalid --size '8Q': give bytes in decimal, with K for 1024, or in hex after "
