@@ -303,6 +303,14 @@ def check_older_files(runner, problems):
         problems.append("a link under the name: got %r, and %s" % (got, left()))
 
 
+def check_help(runner, problems):
+    for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
+                          ("--version", b"romimage (hexconv) ")):
+        got = runner.run([option, "--nonsense"])
+        if got[0] != 0 or not got[1].startswith(start) or got[2]:
+            problems.append("%s: got %r" % (option, got[:2]))
+
+
 def check_terminal(runner, problems):
     """An image is never sent to a terminal; with -o it is written where asked."""
     with open(os.path.join(runner.work, "t.lst"), "wb") as f:
@@ -404,6 +412,7 @@ def main():
         try:
             check_table(runner, problems)
             check_older_files(runner, problems)
+            check_help(runner, problems)
             check_terminal(runner, problems)
             check_generated(runner, ihexconv, problems, 15 if wine else 150)
         finally:
@@ -414,8 +423,8 @@ def main():
         print("FAIL:", p)
     if problems:
         return 1
-    print("romimage %s: %d rows of the table, older files, the terminal and the generated "
-          "listings against srec_cat: all as expected" % (romimage, len(TABLE)))
+    print("romimage %s: %d rows of the table, older files, --help and --version, the terminal "
+          "and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
     return 0
 
 
