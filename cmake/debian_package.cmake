@@ -16,8 +16,11 @@ include(cmake/debian_changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
 set(changelog_maintainer "${HEXCONV_MAINTAINER}")
 if(NOT changelog_maintainer)
-  # Only a package needs a real address, and making one without it is refused.
-  set(changelog_maintainer "${CPACK_PACKAGE_VENDOR}")
+  # A plain install has no packager to sign the newest entry: whoever signed the release
+  # before signs it, so that it has an address as a Debian changelog wants. A package still
+  # needs HEXCONV_MAINTAINER, and making one without it is refused.
+  file(STRINGS NEWS.md signed_by REGEX "^<!-- signed-by: .+ -->$" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^<!-- signed-by: (.+) -->$" "\\1" changelog_maintainer "${signed_by}")
 endif()
 hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_maintainer}"
                          ${out}/doc/changelog)
@@ -75,18 +78,18 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "S-records (S1 and S9). The result loads into EPROM programmers, emulators\n"
   "and ROM monitors.\n"
   "\n"
-  "Neither program takes arguments or options. A failed read or write ends\n"
-  "the run with a one-line report and the system's error number as the exit\n"
-  "status.\n"
+  "Neither converter takes arguments or options. A failed read or write\n"
+  "ends the run with a one-line report and the system's error number as the\n"
+  "exit status.\n"
   "\n"
-  "A third program, lstcheck, reads listings as the converters do and warns,\n"
-  "as a compiler would, of each line that does not give what it seems to: a\n"
-  "remark after a value, Unix line ends, a byte order mark, addresses written\n"
-  "twice, data that runs past FFFF.\n"
+  "lstcheck reads listings as the converters do and warns, as a compiler\n"
+  "would, of each line that does not give what it seems to: a remark after a\n"
+  "value, Unix line ends, a byte order mark, addresses written twice, data\n"
+  "that runs past FFFF.\n"
   "\n"
-  "A fourth, romimage, makes listings into the raw images that an EPROM\n"
-  "programmer burns: the chip's size, unused bytes filled, from chip address\n"
-  "0, split into even and odd bytes and cut into chips, and checked.")
+  "romimage makes listings into the raw images that an EPROM programmer\n"
+  "burns: the chip's size, unused bytes filled, from chip address 0, split\n"
+  "into even and odd bytes and cut into chips, and checked.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

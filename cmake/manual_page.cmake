@@ -2,8 +2,22 @@
 # A manual page as one system's users read it. The page in man/ is written once for both:
 # a block between the comment lines '.\" {unix' or '.\" {windows' and '.\" }' is for that
 # system alone, and all else is shared. The version and the date of the release fill in the
-# page's footer.
+# page's footer, and @HEXCONV_SEE_ALSO@ the other programs of HEXCONV_PROGRAMS, as that
+# system's reader finds their pages: ihexconv(1) on Unix, ihexconv.txt on Windows, each
+# followed by a comma.
 function(hexconv_manual_page input system output)
+  get_filename_component(page ${input} NAME_WE)
+  set(HEXCONV_SEE_ALSO "")
+  foreach(program IN LISTS HEXCONV_PROGRAMS)
+    if(program STREQUAL page)
+      continue()
+    elseif(system STREQUAL "unix")
+      list(APPEND HEXCONV_SEE_ALSO ".BR ${program} (1),")
+    else()
+      list(APPEND HEXCONV_SEE_ALSO ".BR ${program}.txt ,")
+    endif()
+  endforeach()
+  list(JOIN HEXCONV_SEE_ALSO "\n" HEXCONV_SEE_ALSO)
   if(system STREQUAL "unix")
     set(other windows)
   else()

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The Windows .zip: the programs, a short guide, the license and the manual pages as text,
-# all with CR LF line ends so that Notepad shows them, and no folder around them. The programs
-# are stripped and carry a version resource.
+# The Windows .zip: the programs, a short guide, the license, the manual pages as text and the
+# example listing, all with CR LF line ends so that Notepad shows them, and no folder around
+# them. The programs are stripped and carry a version resource.
 math(EXPR HEXCONV_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
 
 # Each program's one-line description is the NAME line of its manual page.
@@ -45,10 +45,17 @@ add_custom_target(windows_text ALL DEPENDS ${text_files})
 
 install(TARGETS ${HEXCONV_PROGRAMS} RUNTIME DESTINATION .)
 install(FILES ${text_files} DESTINATION .)
+# The example listing that the pages use, with CR LF line ends as it is kept.
+install(FILES examples/monitor.lst DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_FILE_NAME hexconv-${PROJECT_VERSION}-win${HEXCONV_WINDOWS_BITS})
 # Stripped, ihexconv.exe takes a quarter of the room; no one debugs a download.
 set(CPACK_STRIP_FILES TRUE)
+# Debian's own Python where there is one, rather than one that a user put first on the PATH.
+find_program(HEXCONV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(HEXCONV_PYTHON NAMES python3 REQUIRED)
+set(CPACK_HEXCONV_PYTHON ${HEXCONV_PYTHON})
+set(CPACK_HEXCONV_ZIP_WRITE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/zip_write.py)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/zip_order.cmake)

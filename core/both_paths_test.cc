@@ -9,8 +9,7 @@
 #include <random>
 #include <string>
 
-#include "ihex/intel_hex_writer.h"
-#include "srec/s_record_writer.h"
+#include "tests/support/formats.h"
 
 namespace hexconv {
 namespace {
@@ -24,8 +23,7 @@ TEST(BothPathsTest, GeneratedListingsGoTheSameWay) {
       setup.cuts = RandomCuts(random, listing.size());
       setup.charDevice = k == 2;
       const std::string what = "listing " + std::to_string(n) + ", try " + std::to_string(k);
-      ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(setup, what));
-      ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(setup, what));
+      ASSERT_TRUE(ExpectBothPathsAlike(setup, what));
     }
   }
 }
@@ -47,7 +45,7 @@ TEST(BothPathsTest, AFailureOrABreakAtAnyCallGoesTheSameWay) {
       FakeSystem clean(listing);
       clean.charDevice = charDevice;
       clean.cuts = RandomCuts(random, listing.size());
-      ASSERT_EQ(RunProgram<IntelHexWriter>(clean), 0);
+      ASSERT_EQ(Formats.front().run(clean), 0);
       for (std::size_t call = 0; call <= clean.log.size(); ++call) {
         const std::string what =
             std::string(charDevice ? "device" : "file") + ", call " + std::to_string(call);
@@ -55,15 +53,13 @@ TEST(BothPathsTest, AFailureOrABreakAtAnyCallGoesTheSameWay) {
         failing.charDevice = charDevice;
         failing.cuts = clean.cuts;
         failing.answers = {{call, {IoStatus::Failed, 0, 5}}};
-        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, "fails, " + what));
-        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(failing, "fails, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike(failing, "fails, " + what));
         failing.answers = {{call, {IoStatus::Done, 3, 0}}};  // a write that takes less, a full disk
-        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, "short, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike(failing, "short, " + what));
         FakeSystem broken = failing;
         broken.answers.clear();
         broken.breakAt = call;
-        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(broken, "break, " + what));
-        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(broken, "break, " + what));
+        ASSERT_TRUE(ExpectBothPathsAlike(broken, "break, " + what));
       }
     }
   }
@@ -87,8 +83,7 @@ TEST(BothPathsTest, AShortLineAtTheEndOfABlockReadsOnAtTheSamePlace) {
                           {IoStatus::Failed, 0,
                            5}}};  // the read after the first block: no record is full before it
         const std::string what = "cut at " + std::to_string(cut);
-        ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(setup, what));
-        ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(setup, what));
+        ASSERT_TRUE(ExpectBothPathsAlike(setup, what));
       }
     }
   }
@@ -103,13 +98,12 @@ TEST(BothPathsTest, AFailedWriteNamesThePieceThatFilledTheBuffer) {
     listing += ":0100\r\n";
     for (int i = 0; i < 128; ++i) listing += "A5\r\n";
     FakeSystem clean(listing);
-    ASSERT_EQ(RunProgram<IntelHexWriter>(clean), 0);
+    ASSERT_EQ(Formats.front().run(clean), 0);
     for (std::size_t call = 0; call <= clean.log.size(); ++call) {
       FakeSystem failing(listing);
       failing.answers = {{call, {IoStatus::Failed, 0, 5}}};
       const std::string what = std::to_string(first) + " first, call " + std::to_string(call);
-      ASSERT_TRUE(ExpectBothPathsAlike<IntelHexWriter>(failing, what));
-      ASSERT_TRUE(ExpectBothPathsAlike<SRecordWriter>(failing, what));
+      ASSERT_TRUE(ExpectBothPathsAlike(failing, what));
     }
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -35,8 +36,27 @@ constexpr LineKind KindOfLine(std::span<const std::uint8_t> line) {
   return LineKind::Ignored;
 }
 
-/// Hands a line of `kind` whose value (ListingReader::LineValue) is `value` to `builder`.
+/// What ConvertListing hands a listing's items to: a RecordBuilder, or a builder of a test or
+/// of lstcheck that watches the calls. A concept: the builder's type is known where it is used.
 template <class Builder>
+concept ListingBuilder = requires(Builder& builder, std::uint16_t value) {
+  builder.Reset();
+  builder.SetOrigin(value);
+  builder.SetStart(value);
+  builder.PutByte(value);
+  builder.Finish();
+};
+
+/// A ListingBuilder that the whole-block path can hand a run of two-digit data lines at once,
+/// as RecordBuilder::PutDataLines takes them.
+template <class Builder>
+concept BlockBuilder = ListingBuilder<Builder> &&
+    requires(Builder& builder, std::span<const std::uint8_t> units) {
+  { builder.PutDataLines(units) } -> std::same_as<std::size_t>;
+};
+
+/// Hands a line of `kind` whose value (ListingReader::LineValue) is `value` to `builder`.
+template <ListingBuilder Builder>
 void PutListingLine(Builder& builder, LineKind kind, std::uint16_t value) {
   switch (kind) {
     case LineKind::Data:
@@ -58,8 +78,9 @@ void PutListingLine(Builder& builder, LineKind kind, std::uint16_t value) {
 /// origin line (":" and an address) to SetOrigin, a start line ("$" and an address) to
 /// SetStart, a data line (starting with a hex digit) to PutByte. Every other line is ignored.
 /// Finish comes last. A template so that tests can watch the calls with a builder of their own.
-template <ReadPath Path = ReadPath::WholeBlock, class Builder>
+template <ReadPath Path = ReadPath::WholeBlock, ListingBuilder Builder>
 void ConvertListing(ListingReader& reader, Builder& builder) {
+  static_assert(Path == ReadPath::LineByLine || BlockBuilder<Builder>);
   builder.Reset();
   while (!reader.AtEndOfInput()) {
     // How the whole-block path keeps to the line-by-line one: ListingReader::DataLineUnits.

@@ -8,17 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system.h"
+#include "core/input_file.h"
 
 namespace hexconv {
-
-/// A file that a listing is read from, or standard input.
-struct InputFile {
-  virtual ~InputFile() = default;
-  /// Reads up to `buffer.size()` bytes: Done with a count of 0 at the end of the file, or
-  /// Failed with the system's error code. A signal never shows: the read is made again.
-  virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;
-};
 
 /// A file that is written whole or not at all: it goes to a new temporary file beside its
 /// name and takes the place of any older file of that name only at Commit. Dropped before
@@ -55,6 +47,11 @@ struct Host {
 
   /// Whether standard output is a terminal (a console window on Windows).
   virtual bool OutputIsTerminal() { return false; }
+  /// Writes all of `bytes` to standard output as they are, never as text (no CR added before
+  /// LF on Windows); returns 0, or the system's error code, as WriteOutput does.
+  virtual int WriteOutputBytes(std::span<const std::uint8_t> bytes) {
+    return WriteOutput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
   /// Starts writing the file `name` (UTF-8) whole (OutputFile); on failure returns nullptr and
   /// puts the system's reason into `reason`.
   virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) {

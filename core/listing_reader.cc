@@ -2,17 +2,26 @@
 #include "core/listing_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include "core/system.h"
 
 namespace hexconv {
 
 IoResult ListingReader::ReadAgain(IoResult result, Location where) {
   while (result.status == IoStatus::Interrupted) {
-    if (system_.BreakRequested()) output_.Interrupt();
-    result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
+    if (input_.BreakRequested()) Interrupt();
+    result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
   }
-  if (result.status != IoStatus::Done) output_.Fail(ErrorNumber(result, false), where);
-  return result;
+  if (result.status == IoStatus::Done) return result;
+  if (output_ != nullptr) output_->Fail(ErrorNumber(result, false), where);
+  return {};  // the end of the input, to a tool's reader
+}
+
+void ListingReader::Interrupt() {
+  if (output_ == nullptr) std::abort();  // a tool's file that says break, against its contract
+  output_->Interrupt();
 }
 
 void ListingReader::CarryCutLine() {

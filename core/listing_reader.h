@@ -8,9 +8,9 @@
 #include <span>
 
 #include "core/hex.h"
+#include "core/input_file.h"
 #include "core/location.h"
 #include "core/output_stream.h"
-#include "core/system.h"
 #include "core/vector_ops.h"
 
 namespace hexconv {
@@ -42,14 +42,20 @@ inline constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
 
 }  // namespace detail
 
-/// Reads the listing from standard input, one line at a time. Lines end with CR LF or a lone
-/// CR; a SUB byte or the end of the file ends the input. A failed read ends the run.
+/// Reads a listing, one line at a time. Lines end with CR LF or a lone CR; a SUB byte or the
+/// end of the file ends the input.
 class ListingReader {
  public:
   static constexpr std::size_t BlockSize = 128;
   static constexpr std::size_t MaxLineLength = 255;
 
-  ListingReader(System& system, OutputStream& output) : system_(system), output_(output) {}
+  /// The converters' reader of standard input: a failed read or a break ends the run through
+  /// `output`, as every failure of theirs does.
+  ListingReader(InputFile& input, OutputStream& output) : input_(input), output_(&output) {}
+  /// A tool's reader of a file: a failed read is the end of the input (the tool learns of it
+  /// from its file). Its file must say no break, as InputFile does unless told otherwise: the
+  /// tools leave a break to the signal's own action.
+  explicit ListingReader(InputFile& input) : input_(input) {}
   ListingReader(const ListingReader&) = delete;
   ListingReader& operator=(const ListingReader&) = delete;
   ~ListingReader() = default;
@@ -141,8 +147,8 @@ class ListingReader {
     // Once a read has said end of file nothing reads again: on a terminal it would wait for
     // another Ctrl-D.
     if (ended_) return false;
-    if (system_.BreakRequested()) output_.Interrupt();
-    IoResult result = system_.Read(std::span(block_.data() + CarryRoom, BlockSize));
+    if (input_.BreakRequested()) Interrupt();
+    IoResult result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
     if (result.status != IoStatus::Done) result = ReadAgain(result, where);
     const std::size_t count = std::min(result.count, BlockSize);
     next_ = CarryRoom;
@@ -156,6 +162,10 @@ class ListingReader {
   /// run if it failed. Out of line, so that a read that is done at once costs little.
   [[gnu::noinline]] IoResult ReadAgain(IoResult result, Location where);
 
+  /// Ends the run after a break through the output stream. No return, so that the read after
+  /// the question is laid out as if none came.
+  [[noreturn, gnu::noinline]] void Interrupt();
+
   /// With 1 to CarryRoom bytes left: if they start a line that the block's end cuts, reads
   /// the next block as ReadListingLine would, with the start of the line put just before it.
   void CarryCutLine();
@@ -163,8 +173,8 @@ class ListingReader {
   /// ReadListingLine for a line that the buffer may not hold whole, copied into line_.
   void ReadLineByteByByte();
 
-  System& system_;
-  OutputStream& output_;
+  InputFile& input_;
+  OutputStream* output_ = nullptr;  // none for a tool's reader of a file
   // Blocks are read in after room for the start of a cut line (CarryCutLine).
   static constexpr std::size_t CarryRoom = 3;
   std::size_t next_ = CarryRoom;

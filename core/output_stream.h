@@ -45,6 +45,7 @@ class OutputStream {
   /// each piece is a write of its own.
   template <const auto& Layout>
   void TakeLine(std::size_t size) {
+    static_assert(LongestLine(Layout) <= MaxLine, "a line of this layout overruns LineSpace");
     if (charDevice_) {
       WritePieces(Layout, size);
       return;

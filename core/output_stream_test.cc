@@ -51,10 +51,10 @@ std::vector<std::string> Pieces() {
   return pieces;
 }
 
-std::string Joined(const std::vector<std::string>& pieces) {
-  std::string text;
-  for (const std::string& piece : pieces) text += piece;
-  return text;
+/// The failure report for `errorNumber` at `where`, as the programs write it.
+std::string ReportText(int errorNumber, Location where) {
+  const auto report = OutputStream::FormatReport(errorNumber, where);
+  return {report.begin(), report.end()};
 }
 
 TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
@@ -69,7 +69,7 @@ TEST(OutputStreamTest, AFileGetsFullBuffersAndTheRestAtTheEnd) {
   for (const Case& c : cases) {
     FakeSystem system;
     ASSERT_EQ(WriteAll(system, c.pieces), 0) << c.name;
-    EXPECT_EQ(system.output, Joined(c.pieces)) << c.name;
+    EXPECT_EQ(system.output, Concatenated(c.pieces)) << c.name;
     std::vector<std::size_t> sizes;
     for (const std::string& write : system.writes) sizes.push_back(write.size());
     EXPECT_EQ(sizes, c.writeSizes) << c.name;
@@ -88,7 +88,7 @@ TEST(OutputStreamTest, ACharacterDeviceThatTakesLessGetsTheRest) {
   system.charDevice = true;
   system.writeLimit = 3;
   ASSERT_EQ(WriteAll(system, Pieces()), 0);
-  EXPECT_EQ(system.output, Joined(Pieces()));
+  EXPECT_EQ(system.output, Concatenated(Pieces()));
 }
 
 TEST(OutputStreamTest, ACharacterDeviceThatTakesNothingIsNoFailure) {
@@ -100,7 +100,7 @@ TEST(OutputStreamTest, ACharacterDeviceThatTakesNothingIsNoFailure) {
 }
 
 TEST(OutputStreamTest, FailuresGiveTheirErrorNumberAndReport) {
-  const std::string all = Joined(Pieces());
+  const std::string all = Concatenated(Pieces());
   struct Case {
     const char* name;
     bool charDevice;
@@ -162,18 +162,18 @@ TEST(OutputStreamTest, TheLastWritingOutIsCheckedToo) {
   FakeSystem system;
   system.answers = {{1, {IoStatus::NoSpace, 0, 27}}};  // the write of the last 72 bytes
   EXPECT_EQ(WriteAll(system, Pieces()), 101);
-  EXPECT_EQ(system.output, Joined(Pieces()).substr(0, 128) + ReportText(101, AtEnd));
+  EXPECT_EQ(system.output, Concatenated(Pieces()).substr(0, 128) + ReportText(101, AtEnd));
 }
 
 TEST(OutputStreamTest, AnInterruptedWriteIsMadeAgain) {
   FakeSystem system;
   system.answers = {{0, {IoStatus::Interrupted, 0, 4}}};
   EXPECT_EQ(WriteAll(system, Pieces()), 0);
-  EXPECT_EQ(system.output, Joined(Pieces()));
+  EXPECT_EQ(system.output, Concatenated(Pieces()));
 }
 
 TEST(OutputStreamTest, ABreakWritesOutTheBufferWithoutReport) {
-  const std::string all = Joined(Pieces());
+  const std::string all = Concatenated(Pieces());
   // To a file the first full buffer goes out in call 0; the rest waits for the last writing-out.
   struct Case {
     const char* name;
@@ -240,7 +240,7 @@ int WriteThenEnd(FakeSystem& system, const std::vector<std::string>& pieces, boo
 // The last writing-out before an exit, and the report after it, are made once: nothing in them
 // is reported, since the run already ends with a status of its own, and no byte goes twice.
 TEST(OutputStreamTest, TheWritingOutOnTheWayToAnExit) {
-  const std::string all = Joined(Pieces());
+  const std::string all = Concatenated(Pieces());
   const std::string first = all.substr(0, 128);  // passed on before the end; 72 bytes wait
   const std::string report = ReportText(5, Here);
   constexpr IoResult Interrupted{IoStatus::Interrupted, 0, 4};

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <span>
 
+#include "core/hex.h"
 #include "core/record_writer.h"
 #include "core/vector_ops.h"
 
 namespace hexconv {
 
-/// Gathers data bytes into records of at most MaxRecordBytes and hands each closed record,
-/// and at the end the end record, to its writer: a RecordWriter of a type known here, so that
-/// the calls are direct.
-template <class Writer = RecordWriter>
+/// Gathers data bytes, with their upper-case digits, into records of at most MaxRecordBytes
+/// and hands each closed record, and at the end the end record, to its writer.
+template <RecordWriter Writer>
 class RecordBuilder {
  public:
   explicit RecordBuilder(Writer& writer) : writer_(writer) {}
@@ -25,7 +25,6 @@ class RecordBuilder {
     currentAddress_ = 0;
     recordAddress_ = 0;
     recordCount_ = 0;
-    digitBytes_ = 0;
     startAddress_ = 0;
   }
 
@@ -43,22 +42,20 @@ class RecordBuilder {
   /// Appends the low 8 bits of `value` at the current address.
   void PutByte(std::uint16_t value) {
     if (static_cast<std::size_t>(recordCount_) == MaxRecordBytes) FlushRecord();
-    recordBuffer_[static_cast<std::size_t>(recordCount_)] = static_cast<std::uint8_t>(value);
+    const auto count = static_cast<std::size_t>(recordCount_);
+    recordBuffer_[count] = static_cast<std::uint8_t>(value);
+    std::memcpy(recordDigits_.data() + 2 * count, HexByte(value).data(), 2);
     ++recordCount_;
     ++currentAddress_;
   }
 
   /// PutByte of each leading two-digit data line of `units` (4 bytes each, readable for
-  /// vector_ops::ReadSlack past their end), at most MaxRecordBytes; returns how many. Their
-  /// digits are kept beside the bytes, for a record made of such lines alone.
+  /// vector_ops::ReadSlack past their end), at most MaxRecordBytes; returns how many.
   std::size_t PutDataLines(std::span<const std::uint8_t> units) {
     const auto count = static_cast<std::size_t>(recordCount_);
     const std::size_t got =
         vector_ops::DecodeDataLines(units.data(), std::min(units.size() / 4, MaxRecordBytes),
                                     recordBuffer_.data() + count, recordDigits_.data() + 2 * count);
-    // After a byte without digits (PutByte) the count of bytes with digits stays behind, and
-    // the record is encoded from its bytes.
-    if (digitBytes_ == count) digitBytes_ = count + got;
     if (count + got <= MaxRecordBytes) {
       recordCount_ = static_cast<std::int16_t>(count + got);
       currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + got);
@@ -66,14 +63,12 @@ class RecordBuilder {
     }
     const std::size_t rest = count + got - MaxRecordBytes;
     recordCount_ = static_cast<std::int16_t>(MaxRecordBytes);
-    digitBytes_ = std::min(digitBytes_, MaxRecordBytes);
     currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + (MaxRecordBytes - count));
     FlushRecord();
     std::memcpy(recordBuffer_.data(), recordBuffer_.data() + MaxRecordBytes, MaxRecordBytes);
     std::memcpy(recordDigits_.data(), recordDigits_.data() + 2 * MaxRecordBytes,
                 2 * MaxRecordBytes);
     recordCount_ = static_cast<std::int16_t>(rest);
-    digitBytes_ = rest;
     currentAddress_ = static_cast<std::uint16_t>(currentAddress_ + rest);
     return got;
   }
@@ -82,16 +77,10 @@ class RecordBuilder {
   void FlushRecord() {
     const auto count = static_cast<std::size_t>(recordCount_);
     if (count > 0) {
-      const auto bytes = std::span(recordBuffer_.data(), count);
-      if (digitBytes_ == count) {
-        writer_.WriteDataRecordFromDigits(recordAddress_, bytes,
-                                          std::span(recordDigits_.data(), 2 * count));
-      } else {
-        writer_.WriteDataRecord(recordAddress_, bytes);
-      }
+      writer_.WriteDataRecord(recordAddress_, std::span(recordBuffer_.data(), count),
+                              std::span(recordDigits_.data(), 2 * count));
     }
     recordCount_ = 0;
-    digitBytes_ = 0;
     recordAddress_ = currentAddress_;
   }
 
@@ -113,8 +102,7 @@ class RecordBuilder {
   std::int16_t recordCount_ = 0;
   // Room past a record for another that PutDataLines decodes, and DecodeDataLines' slack.
   std::array<std::uint8_t, 2 * MaxRecordBytes + vector_ops::WriteSlack> recordBuffer_{};
-  // The digits of the open record's first digitBytes_ bytes, as PutDataLines decoded them.
-  std::size_t digitBytes_ = 0;
+  // The digits of recordBuffer_'s bytes, upper-cased, two each.
   std::array<std::uint8_t, 2 * (2 * MaxRecordBytes + vector_ops::WriteSlack)> recordDigits_{};
   std::uint16_t startAddress_ = 0;
 };

@@ -4,29 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/vector_ops.h"
+#include "tests/support/listings.h"
 
 namespace hexconv {
 namespace {
 
-/// Writes down each record it is given: "0100:112233" for data, "end 0100" for the end, and
-/// "0100:112233 digits" for data given with its digits, which must be the bytes' own.
-struct RecordingWriter final : RecordWriter {
+/// Writes down each record it is given: "0100:112233" for data, "end 0100" for the end; the
+/// digits that come with the data must be the bytes' own, upper-cased.
+struct RecordingWriter {
   std::vector<std::string> records;
 
-  void WriteDataRecordFromDigits(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                                 std::span<const std::uint8_t> digits) override {
-    WriteDataRecord(address, bytes);
-    const std::string& record = records.back();
-    EXPECT_EQ(std::string(digits.begin(), digits.end()), record.substr(record.find(':') + 1));
-    records.back() += " digits";
-  }
-
-  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override {
+  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> digits) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X:", address);
     std::string record = text;
@@ -34,9 +29,10 @@ struct RecordingWriter final : RecordWriter {
       std::snprintf(text, sizeof text, "%02X", byte);
       record += text;
     }
+    EXPECT_EQ(std::string(digits.begin(), digits.end()), record.substr(5)) << record;
     records.push_back(record);
   }
-  void WriteEndRecord(std::uint16_t startAddress) override {
+  void WriteEndRecord(std::uint16_t startAddress) {
     char text[16];
     std::snprintf(text, sizeof text, "end %04X", startAddress);
     records.emplace_back(text);
@@ -47,12 +43,8 @@ struct RecordingWriter final : RecordWriter {
 /// the digits give upper-cased) from the `first`th on, then a line that is none: all of them
 /// are taken, at most MaxRecordBytes.
 void PutDataLines(RecordBuilder<RecordingWriter>& builder, int first, int count) {
-  std::string units;
-  char line[8];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(line, sizeof line, "%02x\r\n", (7 * i) % 256);
-    units += line;
-  }
+  std::string units = CrLfLines(DataLines(7 * first, count, 7));
+  for (char& c : units) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   units += "; note\r\n" + std::string(vector_ops::ReadSlack, '-');
   const auto* text = reinterpret_cast<const std::uint8_t*>(units.data());
   const std::size_t taken =
@@ -104,15 +96,7 @@ std::string Bytes(int count) {
 }
 
 /// The data of `count` bytes 00, 01, 02, ... from `first` on, as RecordingWriter shows it.
-std::string Data(int first, int count) {
-  std::string text;
-  char digits[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(digits, sizeof digits, "%02X", i % 256);
-    text += digits;
-  }
-  return text;
-}
+std::string Data(int first, int count) { return Concatenated(DataLines(first, count)); }
 
 struct BuilderCase {
   std::string script;
@@ -149,39 +133,27 @@ TEST(RecordBuilderTest, ClosesRecordsExactlyWhenTheyMustClose) {
 }
 
 /// The values of `count` data lines from the `first`th on, as PutDataLines gives them.
-std::string Lines(int first, int count) {
-  std::string text;
-  char digits[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(digits, sizeof digits, "%02X", (7 * i) % 256);
-    text += digits;
-  }
-  return text;
-}
+std::string Lines(int first, int count) { return Concatenated(DataLines(7 * first, count, 7)); }
 
-// A record goes to the writer with its digits when all its bytes came so, and only then.
-TEST(RecordBuilderTest, DataLinesComeWithTheirDigits) {
+// Every record goes to the writer with its digits, whether its bytes came as data lines
+// (lower case here, upper-cased on the way), one at a time, or both.
+TEST(RecordBuilderTest, EveryRecordComesWithItsDigits) {
   const BuilderCase cases[] = {
-      {"o0100 d5 f", {"0100:" + Lines(0, 5) + " digits", "end 0000"}},
-      {"o0100 d32 f", {"0100:" + Lines(0, 32) + " digits", "end 0000"}},
+      {"o0100 d5 f", {"0100:" + Lines(0, 5), "end 0000"}},
+      {"o0100 d32 f", {"0100:" + Lines(0, 32), "end 0000"}},
       // Run on past a full record: the rest opens the next one.
-      {"o0100 d20 d20 f",
-       {"0100:" + Lines(0, 32) + " digits", "0120:" + Lines(32, 8) + " digits", "end 0000"}},
-      {"o0100 d31 d2 f",
-       {"0100:" + Lines(0, 32) + " digits", "0120:" + Lines(32, 1) + " digits", "end 0000"}},
-      // A byte without digits, first, last or between: the record is encoded from its bytes.
+      {"o0100 d20 d20 f", {"0100:" + Lines(0, 32), "0120:" + Lines(32, 8), "end 0000"}},
+      {"o0100 d31 d2 f", {"0100:" + Lines(0, 32), "0120:" + Lines(32, 1), "end 0000"}},
+      // A byte put alone, first, last or between.
       {"o0100 p99 d4 f", {"0100:99" + Lines(0, 4), "end 0000"}},
       {"o0100 d4 p99 f", {"0100:" + Lines(0, 4) + "99", "end 0000"}},
       {"o0100 d2 p99 d2 f", {"0100:" + Lines(0, 2) + "99" + Lines(2, 2), "end 0000"}},
-      // ... and the record after it, made of data lines alone, has its digits again.
-      {"o0100 p99 d20 d20 f",
-       {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 9) + " digits", "end 0000"}},
-      {"o0100 p99 d20 d12 f",
-       {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 1) + " digits", "end 0000"}},
+      // ... and the record after it.
+      {"o0100 p99 d20 d20 f", {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 9), "end 0000"}},
+      {"o0100 p99 d20 d12 f", {"0100:99" + Lines(0, 31), "0120:" + Lines(31, 1), "end 0000"}},
       // An origin closes a record of data lines as it does any other.
-      {"o0100 d3 o0200 d3 f",
-       {"0100:" + Lines(0, 3) + " digits", "0200:" + Lines(3, 3) + " digits", "end 0000"}},
-      {"offf0 d20 f", {"FFF0:" + Lines(0, 20) + " digits", "end 0000"}},  // wraps
+      {"o0100 d3 o0200 d3 f", {"0100:" + Lines(0, 3), "0200:" + Lines(3, 3), "end 0000"}},
+      {"offf0 d20 f", {"FFF0:" + Lines(0, 20), "end 0000"}},  // wraps
   };
   for (const BuilderCase& c : cases) {
     RecordingWriter writer;

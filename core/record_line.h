@@ -10,6 +10,7 @@
 
 #include "core/hex.h"
 #include "core/location.h"
+#include "core/record_writer.h"
 #include "core/vector_ops.h"
 
 namespace hexconv {
@@ -34,6 +35,17 @@ constexpr std::size_t FixedWidth(LineLayout layout) {
                            return sum + (piece.repeat == Piece::Once ? piece.width : 0U);
                          });
 }
+
+/// The characters of a line laid out as `layout` with `count` data bytes.
+constexpr std::size_t LineWidth(LineLayout layout, std::size_t count) {
+  return std::accumulate(layout.begin(), layout.end(), std::size_t{0},
+                         [count](std::size_t sum, const Piece& piece) {
+                           return sum + piece.width * (piece.repeat == Piece::Once ? 1 : count);
+                         });
+}
+
+/// The characters of the longest line laid out as `layout`: a data line of MaxRecordBytes.
+constexpr std::size_t LongestLine(LineLayout layout) { return LineWidth(layout, MaxRecordBytes); }
 
 /// The piece that ends `need` or more characters into a line of `size` characters laid out
 /// as `layout`.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <type_traits>
-
 #include "core/address_sanitizer.h"
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
@@ -26,9 +24,8 @@ namespace hexconv {
 /// The whole program: converts standard input through a `Writer` into standard output,
 /// writes everything out and exits with 0, or with the error number or 255 when the run is
 /// cut short. The programs take the whole-block path; tests hold it to the line-by-line one.
-template <class Writer, ReadPath Path = ReadPath::WholeBlock>
+template <RecordWriter Writer, ReadPath Path = ReadPath::WholeBlock>
 [[noreturn]] HEXCONV_INLINE_RUN void RunFilter(System& system) {
-  static_assert(std::is_base_of_v<RecordWriter, Writer>);
   // The stream lives here, not in the caller: before a call that does not return,
   // AddressSanitizer lifts the guards around everything on the stack, and the caller's
   // buffer would go unguarded for the whole run.

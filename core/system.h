@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 #include <span>
 
-namespace hexconv {
+#include "core/input_file.h"
 
-/// How one read or write at a standard stream ended.
-enum class IoStatus : std::uint8_t {
-  Done,         ///< `count` bytes moved; a read of 0 bytes is the end of the input.
-  Interrupted,  ///< A signal came before anything moved; the call may be made again.
-  Failed,       ///< The call failed; `code` is the system's error number.
-  NoSpace,      ///< The disk is full or the file is at its size limit; `code` as for Failed.
-  DeviceFault,  ///< The device reported a failure; `code` is its device error code.
-};
+namespace hexconv {
 
 /// The exit status after a break.
 inline constexpr int BreakStatus = 255;
@@ -24,21 +15,14 @@ inline constexpr int BreakStatus = 255;
 /// quota or the file's size limit.
 inline constexpr int DiskFull = 101;
 
-/// The result of one read or write.
-struct IoResult {
-  IoStatus status = IoStatus::Done;
-  std::size_t count = 0;  ///< Bytes moved, for Done.
-  int code = 0;           ///< Error number or device error code, for the failures.
-};
-
-/// The few things the programs need of the operating system. Abstract so that tests can
-/// script reads, failures and breaks, and see every write.
-struct System {
+/// The few things the converters need of the operating system: standard input, read as any
+/// InputFile is, standard output, the break and the exit. Abstract so that tests can script
+/// reads, failures and breaks, and see every write.
+struct System : InputFile {
   constexpr System() = default;
-  constexpr virtual ~System() = default;
 
   /// Reads up to `buffer.size()` bytes from standard input.
-  virtual IoResult Read(std::span<std::uint8_t> buffer) = 0;
+  IoResult Read(std::span<std::uint8_t> buffer) override = 0;
 
   /// Writes `bytes` to standard output; may take fewer than given.
   virtual IoResult Write(std::span<const std::uint8_t> bytes) = 0;
@@ -47,7 +31,7 @@ struct System {
   virtual bool OutputIsCharDevice() const = 0;
 
   /// Whether a keyboard break, or a signal that stops a run the same way, has arrived.
-  virtual bool BreakRequested() const = 0;
+  bool BreakRequested() const override = 0;
 
   /// Ends the process with `status`.
   [[noreturn]] void Exit(int status) {

@@ -9,8 +9,8 @@
 //
 // DecodeDataLines checks a group of 4-byte units at once for the pattern digit, digit, CR, LF
 // and turns the leading units that match into their byte values and their digits in upper
-// case, which are the digits the writers put out for those bytes; EncodeHexPairs turns bytes
-// into upper-case digit pairs, and SumBytes sums them for the checksum.
+// case, which are the digits the writers put out for those bytes; SumBytes sums the bytes for
+// the checksum.
 
 #include <array>
 #include <bit>
@@ -62,26 +62,34 @@ inline bool BothEndLines(const std::uint8_t* p) { return (Load(p) & EndBytes) ==
 inline constexpr unsigned TwoDigits = 0x100;
 
 /// TwoDigits and the byte value of every pair of digits, indexed by second byte * 256 + first
-/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line.
-constexpr std::array<std::uint16_t, 65536> MakePairValues() {
-  std::array<std::uint16_t, 65536> values{};
+/// byte, and 0 for every other pair: one look-up checks and decodes both digits of a line. It
+/// is filled at its first use rather than made at compile time, where it would be 128 KiB of
+/// each program file, zeros but for 484 entries; zero-initialised, it takes no room there.
+/// (Two tables of 256, one for each digit, cost the portable build a tenth more instructions.)
+struct PairValueTable {
+  std::array<std::uint16_t, 65536> values;
+  bool filled;
+};
+inline PairValueTable pairValues{};
+
+inline void FillPairValues() {
   constexpr std::string_view Digits = "0123456789ABCDEFabcdef";
   for (const char high : Digits) {
     for (const char low : Digits) {
       const auto first = static_cast<unsigned char>(high);
       const auto second = static_cast<unsigned char>(low);
-      values[first | static_cast<std::size_t>(second) << 8U] = static_cast<std::uint16_t>(
-          TwoDigits | unsigned{detail::DigitValues[first]} << 4U | detail::DigitValues[second]);
+      pairValues.values[first | static_cast<std::size_t>(second) << 8U] =
+          static_cast<std::uint16_t>(TwoDigits | unsigned{detail::DigitValues[first]} << 4U |
+                                     detail::DigitValues[second]);
     }
   }
-  return values;
+  pairValues.filled = true;
 }
-inline constexpr std::array<std::uint16_t, 65536> PairValues = MakePairValues();
 
 /// TwoDigits and the byte value of the unit at `p`, or 0 when its first two bytes are not both
-/// digits.
+/// digits. FillPairValues must have run.
 inline unsigned UnitValue(const std::uint8_t* p) {
-  return PairValues[p[0] | static_cast<std::size_t>(p[1]) << 8U];
+  return pairValues.values[p[0] | static_cast<std::size_t>(p[1]) << 8U];
 }
 
 }  // namespace word
@@ -181,6 +189,7 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
     done += 16;
   }
 #else
+  if (!word::pairValues.filled) word::FillPairValues();
   // Four units at a time: their line ends as two words, their digits looked up.
   for (; done + 4 <= units; done += 4) {
     const std::uint8_t* in = text + 4 * done;
@@ -210,36 +219,6 @@ inline std::size_t DecodeDataLines(const std::uint8_t* text, std::size_t units, 
   }
 #endif
   return done < units ? done : units;
-}
-
-/// Writes the upper-case digit pair of each of `bytes` to `out`, 2 * bytes.size() characters.
-inline void EncodeHexPairs(std::span<const std::uint8_t> bytes, std::uint8_t* out) {
-  std::size_t done = 0;
-#if HEXCONV_SSE2
-  // The digits of the low 8 bytes of `group`: each byte's high nibble, then its low one, each
-  // made a digit by adding '0', and 7 more for a letter.
-  const auto toDigits = [](__m128i group) {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i nibbles = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(group, 4), nibble),
-                                              _mm_and_si128(group, nibble));
-    const __m128i letters =
-        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-    return _mm_add_epi8(_mm_add_epi8(nibbles, _mm_set1_epi8('0')), letters);
-  };
-  for (; done + 8 <= bytes.size(); done += 8) {
-    const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + done));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
-  }
-  if (done + 4 <= bytes.size()) {
-    std::uint32_t four = 0;
-    std::memcpy(&four, bytes.data() + done, 4);
-    const __m128i group = _mm_cvtsi32_si128(static_cast<int>(four));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * done), toDigits(group));
-    done += 4;
-  }
-#endif
-  // Without vectors a look-up of each byte's pair is quickest.
-  for (; done < bytes.size(); ++done) std::memcpy(out + 2 * done, HexByte(bytes[done]).data(), 2);
 }
 
 /// The sum of `bytes`.

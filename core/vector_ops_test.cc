@@ -12,7 +12,6 @@ namespace hexconv {
 namespace {
 
 using vector_ops::DecodeDataLines;
-using vector_ops::EncodeHexPairs;
 
 constexpr std::size_t Units = 32;
 
@@ -93,25 +92,18 @@ TEST(VectorOpsTest, DecodeStopsAtTheUnitsGiven) {
   EXPECT_EQ(digits[2 * Units - 1], 'E');
 }
 
-TEST(VectorOpsTest, EncodeGivesHexByteForEveryByteAndLength) {
+// Every length of a record, and the whole record (the SSE2 build's own sum), of bytes that
+// carry far past 8 bits.
+TEST(VectorOpsTest, SumBytesAddsEveryByteOfEveryLength) {
   for (unsigned first = 0; first < 256; ++first) {
-    for (std::size_t length = 0; length <= 32; ++length) {
-      std::array<std::uint8_t, 32> bytes{};
-      for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(first + 37 * i);
-      }
-      unsigned sum = 0;
-      for (std::size_t i = 0; i < length; ++i) sum += bytes[i];
-      std::array<std::uint8_t, 66> out{};
-      out.fill('-');
-      EncodeHexPairs(std::span(bytes.data(), length), out.data());
+    std::array<std::uint8_t, 32> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<std::uint8_t>(first + 37 * i);
+    }
+    unsigned sum = 0;
+    for (std::size_t length = 0; length <= bytes.size(); ++length) {
       ASSERT_EQ(vector_ops::SumBytes(std::span(bytes.data(), length)), sum) << length;
-      for (std::size_t i = 0; i < length; ++i) {
-        const auto pair = HexByte(bytes[i]);
-        ASSERT_EQ(out[2 * i], pair[0]) << first << ", " << length << ", " << i;
-        ASSERT_EQ(out[2 * i + 1], pair[1]) << first << ", " << length << ", " << i;
-      }
-      ASSERT_EQ(out[2 * length], '-') << "wrote past the pairs";
+      if (length < bytes.size()) sum += bytes[length];
     }
   }
 }

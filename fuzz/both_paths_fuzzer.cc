@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Runs each input through the whole-block path and through the line-by-line one, for both
-// programs, and stops at the first difference in the calls made of the system, in what they
+// Runs each input through the whole-block path and through the line-by-line one, for every
+// converter, and stops at the first difference in the calls made of the system, in what they
 // were answered or in the bytes written.
 //
 // An input is a header and a listing: byte 0 picks the output (bit 0: a character device) and
@@ -17,17 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/convert_listing.h"
-#include "ihex/intel_hex_writer.h"
-#include "srec/s_record_writer.h"
 #include "tests/support/fake_system.h"
-#include "tests/support/run_program.h"
+#include "tests/support/formats.h"
 
 namespace {
 
 using hexconv::FakeSystem;
 using hexconv::IoStatus;
-using hexconv::ReadPath;
 
 /// The fake system that the header describes, with the listing as standard input.
 FakeSystem Setup(std::span<const std::uint8_t> input) {
@@ -55,16 +51,15 @@ FakeSystem Setup(std::span<const std::uint8_t> input) {
   return system;
 }
 
-template <class Writer>
-void Compare(const FakeSystem& setup, const char* program) {
+void Compare(const FakeSystem& setup, const hexconv::Format& format) {
   FakeSystem wholeBlock = setup;
   FakeSystem lineByLine = setup;
-  const int fast = hexconv::RunProgram<Writer>(wholeBlock);
-  const int plain = hexconv::RunProgram<Writer, ReadPath::LineByLine>(lineByLine);
+  const int fast = format.run(wholeBlock);
+  const int plain = format.runLineByLine(lineByLine);
   if (fast != plain || !(wholeBlock.log == lineByLine.log) ||
       wholeBlock.writes != lineByLine.writes) {
     std::fprintf(stderr, "FAULT: %s: the paths part (status %d and %d, %zu and %zu calls)\n",
-                 program, fast, plain, wholeBlock.log.size(), lineByLine.log.size());
+                 format.program, fast, plain, wholeBlock.log.size(), lineByLine.log.size());
     std::abort();
   }
 }
@@ -73,7 +68,6 @@ void Compare(const FakeSystem& setup, const char* program) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const FakeSystem setup = Setup(std::span(data, size));
-  Compare<hexconv::IntelHexWriter>(setup, "ihexconv");
-  Compare<hexconv::SRecordWriter>(setup, "srecconv");
+  for (const hexconv::Format& format : hexconv::Formats) Compare(setup, format);
   return 0;
 }

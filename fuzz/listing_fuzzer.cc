@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary bytes as a listing through both programs' conversion and checks every line
+// Feeds arbitrary bytes as a listing through every converter's conversion and checks every line
 // that comes out: well formed, its checksum right, 1 to 32 data bytes a record, one end record
 // and that one last; and the same output however the input is cut into reads.
 //
@@ -31,13 +31,10 @@
 #include <vector>
 
 #include "core/output_stream.h"
-#include "core/run_filter.h"
 #include "core/system.h"
-#include "ihex/intel_hex_writer.h"
-#include "srec/s_record_writer.h"
 #include "tests/support/fake_system.h"
+#include "tests/support/formats.h"
 #include "tests/support/record_check.h"
-#include "tests/support/run_program.h"
 
 namespace {
 
@@ -179,20 +176,6 @@ hexconv::FakeSystem Setup(std::span<const std::uint8_t> input, std::uint32_t cut
   return system;
 }
 
-/// One of the two programs: its writer, its rules and the locations that its manual page
-/// publishes for its own writer.
-struct Program {
-  bool srec;
-  std::span<const std::string_view> writerLocations;
-};
-
-constexpr std::array<std::string_view, 13> IhexLocations = {
-    "0002:0001", "0002:0002", "0002:0003", "0002:0004", "0002:0005", "0002:0006", "0002:0007",
-    "0002:0011", "0002:0012", "0002:0013", "0002:0014", "0002:0015", "0002:0016"};
-constexpr std::array<std::string_view, 11> SrecLocations = {
-    "0003:0001", "0003:0002", "0003:0003", "0003:0004", "0003:0005", "0003:0006",
-    "0003:0011", "0003:0012", "0003:0013", "0003:0014", "0003:0015"};
-constexpr std::array<std::string_view, 2> ReadLocations = {"0001:0001", "0001:0002"};
 constexpr std::string_view LastWriteOut = "0001:0003";
 
 struct Run {
@@ -201,11 +184,10 @@ struct Run {
   int status;
 };
 
-template <class Writer>
-Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDevice,
-            const Injection* injection = nullptr) {
+Run Convert(const hexconv::Format& format, std::span<const std::uint8_t> input, std::uint32_t cuts,
+            bool charDevice, const Injection* injection = nullptr) {
   hexconv::FakeSystem system = Setup(input, cuts, charDevice, injection);
-  const int status = hexconv::RunProgram<Writer>(system);
+  const int status = format.run(system);
   Run run{std::move(system.output), {}, status};
   std::size_t taken = 0;
   for (const hexconv::FakeSystem::Call& call : system.log) {
@@ -223,10 +205,10 @@ Run Convert(std::span<const std::uint8_t> input, std::uint32_t cuts, bool charDe
   return run;
 }
 
-/// Checks one whole output; `srec` picks the S-record rules over the Intel HEX ones.
-void CheckOutput(std::string_view text, bool srec) {
+/// Checks one whole output by the rules of its format.
+void CheckOutput(std::string_view text, const hexconv::Format& format) {
   hexconv::DecodedRecords decoded;
-  const std::string fault = hexconv::DecodeRecords(text, srec, decoded);
+  const std::string fault = hexconv::DecodeRecords(text, format.rules, decoded);
   if (!fault.empty()) Fault("not records as the programs write them", fault);
 }
 
@@ -310,7 +292,7 @@ Expected ExpectFailure(const Injection& fault, const Run& reference,
 }
 
 /// Checks the report at the end of `text`, and returns the text before it.
-std::string_view CheckReport(std::string_view text, int status, const Program& program,
+std::string_view CheckReport(std::string_view text, int status, const hexconv::Format& format,
                              bool onWrite, bool lastWriteOut) {
   constexpr std::size_t Length = 33;
   if (text.size() < Length) Fault("no report", text);
@@ -322,12 +304,16 @@ std::string_view CheckReport(std::string_view text, int status, const Program& p
     Fault("the report is not of its form", report);
   }
   if (std::to_string(1000 + status).substr(1) != number) Fault("report and status differ", report);
-  const auto published = [&](std::span<const std::string_view> locations) {
+  const auto published = [&](const std::vector<std::string>& locations) {
     return std::ranges::find(locations, location) != locations.end();
   };
-  const bool atWriter = published(program.writerLocations);
+  std::vector<std::string> reading;
+  for (const hexconv::Location where : hexconv::ReadLocations) {
+    reading.push_back(hexconv::LocationText(where));
+  }
+  const bool atWriter = published(hexconv::WriterLocations(format));
   const bool atLastWriteOut = location == LastWriteOut;
-  if (onWrite ? !(atWriter || atLastWriteOut) : !published(ReadLocations)) {
+  if (onWrite ? !(atWriter || atLastWriteOut) : !published(reading)) {
     Fault("not a published location for this call", report);
   }
   if (onWrite && atLastWriteOut != lastWriteOut) Fault("the last writing-out misnamed", report);
@@ -361,19 +347,18 @@ Expected Expect(const Run& reference, const std::vector<std::size_t>& handed, In
              : ExpectFailure(fault, reference, handed, call);
 }
 
-template <class Writer>
-void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const Program& program,
-                const std::string& whole) {
-  const Run reference = Convert<Writer>(listing, plan.cuts, plan.charDevice);
+void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan,
+                const hexconv::Format& format, const std::string& whole) {
+  const Run reference = Convert(format, listing, plan.cuts, plan.charDevice);
   if (reference.status != 0) Fault("exit status", std::to_string(reference.status));
   if (reference.output != whole) Fault("depends on the reads or the device", reference.output);
-  const Run onDevice = plan.charDevice ? Run{} : Convert<Writer>(listing, plan.cuts, true);
+  const Run onDevice = plan.charDevice ? Run{} : Convert(format, listing, plan.cuts, true);
   if (!plan.charDevice && onDevice.output != whole) Fault("depends on the device", whole);
   Injection fault{plan, 0};
   const Expected expected =
       Expect(reference, HandedByRead(plan.charDevice ? reference : onDevice), fault);
 
-  const Run run = Convert<Writer>(listing, plan.cuts, plan.charDevice, &fault);
+  const Run run = Convert(format, listing, plan.cuts, plan.charDevice, &fault);
   if (run.status != expected.status) Fault("exit status", std::to_string(run.status));
   if (run.status == 0) {
     if (run.output != expected.whole) Fault("a run that lost output ended with 0", run.output);
@@ -385,7 +370,7 @@ void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const P
   if (run.status != 255 && !(expected.reportMayBeMissing && reportMissing)) {
     const bool last = !plan.charDevice && fault.call + 1 == CallsOf(reference.log, false).size() &&
                       reference.output.size() % hexconv::OutputStream::Capacity != 0;
-    before = CheckReport(before, run.status, program, plan.onWrite, last);
+    before = CheckReport(before, run.status, format, plan.onWrite, last);
   }
   if (!whole.starts_with(before)) Fault("not a prefix of the fault-free output", before);
   if (before.size() < expected.low || before.size() > expected.high) {
@@ -393,12 +378,12 @@ void CheckFault(std::span<const std::uint8_t> listing, const Plan& plan, const P
   }
 }
 
-template <class Writer>
-void CheckProgram(std::span<const std::uint8_t> listing, const Plan& plan, const Program& program) {
-  const Run whole = Convert<Writer>(listing, 0, false);
+void CheckProgram(std::span<const std::uint8_t> listing, const Plan& plan,
+                  const hexconv::Format& format) {
+  const Run whole = Convert(format, listing, 0, false);
   if (whole.status != 0) Fault("exit status", std::to_string(whole.status));
-  CheckOutput(whole.output, program.srec);
-  CheckFault<Writer>(listing, plan, program, whole.output);
+  CheckOutput(whole.output, format);
+  CheckFault(listing, plan, format, whole.output);
 }
 
 }  // namespace
@@ -406,7 +391,6 @@ void CheckProgram(std::span<const std::uint8_t> listing, const Plan& plan, const
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const std::uint8_t> listing(data, size);
   const Plan plan = TakePlan(listing);
-  CheckProgram<hexconv::IntelHexWriter>(listing, plan, {false, IhexLocations});
-  CheckProgram<hexconv::SRecordWriter>(listing, plan, {true, SrecLocations});
+  for (const hexconv::Format& format : hexconv::Formats) CheckProgram(listing, plan, format);
   return 0;
 }

@@ -22,40 +22,17 @@
 #include "core/output_stream.h"
 #include "core/record_builder.h"
 #include "lstcheck/checker.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/fake_system.h"
 
 namespace {
 
-using hexconv::IoResult;
-using hexconv::IoStatus;
-
-class PieceFile final : public hexconv::InputFile {
- public:
-  PieceFile(std::span<const std::uint8_t> bytes, std::size_t piece,
-            std::optional<std::size_t> failAt)
-      : bytes_(bytes), piece_(piece), failAt_(failAt) {}
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    const std::size_t end = failAt_ ? std::min(*failAt_, bytes_.size()) : bytes_.size();
-    if (failAt_ && position_ >= end) return {IoStatus::Failed, 0, 5};
-    const std::size_t count = std::min({buffer.size(), piece_, end - position_});
-    std::copy_n(bytes_.data() + position_, count, buffer.data());
-    position_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t piece_;
-  std::optional<std::size_t> failAt_;
-  std::size_t position_ = 0;
-};
-
 struct Findings final : hexconv::lstcheck::WarningSink {
   std::string text;
   void Warn(const hexconv::lstcheck::Warning& warning) override {
-    if (warning.line == 0 || warning.kind.empty() || warning.text.empty()) std::abort();
-    text +=
-        std::to_string(warning.line) + " " + std::string(warning.kind) + " " + warning.text + "\n";
+    if (warning.line == 0 || warning.text.empty()) std::abort();
+    text += std::to_string(warning.line) + " " +
+            std::string(hexconv::lstcheck::NameOf(warning.kind)) + " " + warning.text + "\n";
   }
 };
 
@@ -82,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   wholeFindings.text.clear();
   pieceFindings.text.clear();
-  PieceFile wholeFile(listing, SIZE_MAX, failAt);
-  PieceFile pieceFile(listing, piece, failAt);
+  const std::string_view text(reinterpret_cast<const char*>(listing.data()), listing.size());
+  hexconv::FakeFile wholeFile(text, SIZE_MAX, failAt);
+  hexconv::FakeFile pieceFile(text, piece, failAt);
   const auto wholeOutcome = whole.Check(wholeFile);
   const auto pieceOutcome = pieces.Check(pieceFile);
   if (wholeOutcome.read != pieceOutcome.read) Differ("a read failed in one reading only");

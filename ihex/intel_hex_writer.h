@@ -7,53 +7,36 @@
 #include <span>
 
 #include "core/line_writer.h"
-#include "core/location.h"
 #include "core/record_line.h"
 
 namespace hexconv {
 
-/// Where the Intel HEX writer can stop: one value per piece of each record line.
-namespace locations {
-inline constexpr Location IhexDataMark{0x0002, 0x0001};
-inline constexpr Location IhexDataCount{0x0002, 0x0002};
-inline constexpr Location IhexDataAddress{0x0002, 0x0003};
-inline constexpr Location IhexDataType{0x0002, 0x0004};
-inline constexpr Location IhexDataByte{0x0002, 0x0005};
-inline constexpr Location IhexDataChecksum{0x0002, 0x0006};
-inline constexpr Location IhexDataLineEnd{0x0002, 0x0007};
-inline constexpr Location IhexEndMark{0x0002, 0x0011};
-inline constexpr Location IhexEndCount{0x0002, 0x0012};
-inline constexpr Location IhexEndAddress{0x0002, 0x0013};
-inline constexpr Location IhexEndType{0x0002, 0x0014};
-inline constexpr Location IhexEndChecksum{0x0002, 0x0015};
-inline constexpr Location IhexEndLineEnd{0x0002, 0x0016};
-}  // namespace locations
-
 /// Intel HEX lines with 16-bit addresses: type 00 for data, 01 for the end. Each checksum
 /// makes the bytes of its line, from the count on, add up to 0 modulo 256.
+/// Each piece of a line comes with the location where a failed write of it stops the run.
 struct IntelHexLines {
   static constexpr unsigned DataType = 0x00;
   static constexpr unsigned EndType = 0x01;
 
-  /// ":", count, address, type, the data bytes, checksum, CR LF.
+  /// The data line.
   static constexpr auto DataLine = std::to_array<Piece>({
-      {1, locations::IhexDataMark, Piece::Once},
-      {2, locations::IhexDataCount, Piece::Once},
-      {4, locations::IhexDataAddress, Piece::Once},
-      {2, locations::IhexDataType, Piece::Once},
-      {2, locations::IhexDataByte, Piece::EachDataByte},
-      {2, locations::IhexDataChecksum, Piece::Once},
-      {2, locations::IhexDataLineEnd, Piece::Once},
+      {1, {0x0002, 0x0001}, Piece::Once},          // the colon
+      {2, {0x0002, 0x0002}, Piece::Once},          // the byte count
+      {4, {0x0002, 0x0003}, Piece::Once},          // the address
+      {2, {0x0002, 0x0004}, Piece::Once},          // the record type
+      {2, {0x0002, 0x0005}, Piece::EachDataByte},  // each data byte
+      {2, {0x0002, 0x0006}, Piece::Once},          // the checksum
+      {2, {0x0002, 0x0007}, Piece::Once},          // CR LF
   });
 
-  /// ":", count 00, start address, type, checksum, CR LF.
+  /// The end line.
   static constexpr auto EndLine = std::to_array<Piece>({
-      {1, locations::IhexEndMark, Piece::Once},
-      {2, locations::IhexEndCount, Piece::Once},
-      {4, locations::IhexEndAddress, Piece::Once},
-      {2, locations::IhexEndType, Piece::Once},
-      {2, locations::IhexEndChecksum, Piece::Once},
-      {2, locations::IhexEndLineEnd, Piece::Once},
+      {1, {0x0002, 0x0011}, Piece::Once},  // the colon
+      {2, {0x0002, 0x0012}, Piece::Once},  // the byte count 00
+      {4, {0x0002, 0x0013}, Piece::Once},  // the start address
+      {2, {0x0002, 0x0014}, Piece::Once},  // the record type
+      {2, {0x0002, 0x0015}, Piece::Once},  // the checksum
+      {2, {0x0002, 0x0016}, Piece::Once},  // CR LF
   });
 
   /// The data line of 1 to MaxRecordBytes `bytes` at `address`, with their upper-case

@@ -58,6 +58,10 @@ TEST(IntelHexWriterTest, WritesExactLines) {
   }
 }
 
+TEST(IntelHexWriterTest, EachLineIsAsWideAsItsPieces) {
+  CheckLinesKeepToTheirLayouts<IntelHexLines>();
+}
+
 /// The calls of the run on CallListing, each with the location that its failure reports and
 /// the operation as the manual page's table names it.
 const std::vector<ExpectedCall> Calls = {

@@ -2,12 +2,13 @@
 #include "lstcheck/checker.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 #include "core/hex.h"
 #include "core/listing_reader.h"
-#include "core/output_stream.h"
 
 namespace hexconv::lstcheck {
 
@@ -17,33 +18,40 @@ constexpr std::uint8_t Cr = 0x0D;
 constexpr std::uint8_t Lf = 0x0A;
 constexpr std::uint8_t Sub = 0x1A;
 
-/// A file as the listing reader's standard input. Reads go to the file in large blocks,
-/// which the reader takes in its own small ones, and every byte is tallied on the way: the
-/// lone LF bytes, which the reader keeps in its lines or skips, and what follows a SUB, which
-/// it never reads. A failed read is the end of the input to the reader, and is kept here.
-class ListingInput final : public System {
+/// How much of a file's start tells what kind of file it is.
+constexpr std::size_t SampleSize = 4096;
+
+/// A file as the listing reader reads it. Reads go to the file in large blocks, which the
+/// reader takes in its own small ones, and every byte is tallied on the way: the lone LF
+/// bytes, which the reader keeps in its lines or skips, and what follows a SUB, which it never
+/// reads. A failed read, the end of the input to the reader, is kept here.
+class ListingInput final : public InputFile {
  public:
   explicit ListingInput(InputFile& file) : file_(file) {}
 
+  /// Reads the start of the file, however the file gives it, for KindOfFile: up to
+  /// SampleSize bytes, fewer only at the end of the file.
+  std::span<const std::uint8_t> Start() {
+    while (size_ < SampleSize && Refill(size_)) {
+    }
+    return std::span(block_.data(), size_);
+  }
+
+  /// Whether the file has ended: Start then gave it whole.
+  bool Ended() const { return ended_; }
+
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (next_ == size_ && !Refill()) return {};
+    if (next_ == size_ && !Refill(0)) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
     const std::size_t count = std::min(buffer.size(), size_ - next_);
     std::memcpy(buffer.data(), block_.data() + next_, count);
     next_ += count;
     return {IoStatus::Done, count, 0};
   }
 
-  // The reader writes nothing: only a failed read would, and none reaches it.
-  IoResult Write(std::span<const std::uint8_t> /*bytes*/) override {
-    return {IoStatus::Failed, 0, 0};
-  }
-  bool OutputIsCharDevice() const override { return false; }
-  bool BreakRequested() const override { return false; }
-
   /// Reads, and tallies, the rest of the file, which the reader has left behind a SUB.
   void Drain() {
     next_ = size_;
-    while (Refill()) next_ = size_;
+    while (Refill(0)) next_ = size_;
   }
 
   bool Failed() const { return failed_; }
@@ -53,31 +61,37 @@ class ListingInput final : public System {
   std::uint64_t SubLine() const { return subLine_; }
   /// The bytes after the first SUB other than padding: SUB, NUL, CR, LF, blank and tab.
   std::uint64_t AfterEnd() const { return afterEnd_; }
-
- protected:
-  void EndProcess(int /*status*/) override { std::abort(); }
+  /// The start of the first line of text after the first SUB, as far as a quote shows it.
+  std::span<const std::uint8_t> Lost() const { return std::span(lost_.data(), lostSize_); }
 
  private:
-  bool Refill() {
+  /// Reads into the block from `from` on; false once the file has ended or failed.
+  bool Refill(std::size_t from) {
     if (ended_) return false;
-    const IoResult result = file_.Read(block_);
+    const IoResult result = file_.Read(std::span(block_).subspan(from));
     if (result.status != IoStatus::Done || result.count == 0) {
       failed_ = result.status != IoStatus::Done;
       failureCode_ = result.code;
       ended_ = true;
       return false;
     }
-    next_ = 0;
-    size_ = std::min(result.count, block_.size());
-    Tally(std::span(block_.data(), size_));
+    next_ = from == 0 ? 0 : next_;
+    size_ = from + std::min(result.count, block_.size() - from);
+    Tally(std::span(block_.data() + from, size_ - from));
     return true;
+  }
+
+  static bool IsPadding(std::uint8_t byte) {
+    return byte == Sub || byte == 0 || byte == Cr || byte == Lf || byte == ' ' || byte == '\t';
   }
 
   void Tally(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
       if (subLine_ != 0) {
-        if (byte != Sub && byte != 0 && byte != Cr && byte != Lf && byte != ' ' && byte != '\t') {
-          ++afterEnd_;
+        if (!IsPadding(byte)) ++afterEnd_;
+        if (afterEnd_ > 0 && !lostEnded_) {
+          lostEnded_ = byte == Cr || byte == Lf || lostSize_ == lost_.size();
+          if (!lostEnded_) lost_[lostSize_++] = byte;
         }
         continue;
       }
@@ -101,6 +115,9 @@ class ListingInput final : public System {
   std::uint64_t loneLf_ = 0;
   std::uint64_t subLine_ = 0;
   std::uint64_t afterEnd_ = 0;
+  std::array<std::uint8_t, 41> lost_{};  // one more than Quote shows, for its "..."
+  std::size_t lostSize_ = 0;
+  bool lostEnded_ = false;
 };
 
 std::string Word(std::uint16_t value) {
@@ -134,13 +151,49 @@ std::string Quote(std::span<const std::uint8_t> line) {
   return text + "'";
 }
 
+/// What a line of `kind` whose value is `value` gives, as the warnings say it.
+std::string Gives(LineKind kind, std::uint16_t value) {
+  if (kind == LineKind::Data) return "gives the byte " + Byte(value);
+  if (kind == LineKind::Origin) return "sets the origin to " + Word(value);
+  if (kind == LineKind::Start) return "sets the start address to " + Word(value);
+  return "gives nothing";
+}
+
+/// What a line of `kind` whose value is `value`, quoted as `quoted`, would give and does not:
+/// "loses the origin 0100 that ':0100' would set".
+std::string Loses(LineKind kind, std::uint16_t value, const std::string& quoted) {
+  if (kind == LineKind::Data)
+    return "loses the byte " + Byte(value) + " that " + quoted + " would give";
+  return "loses the " + std::string(kind == LineKind::Origin ? "origin " : "start address ") +
+         Word(value) + " that " + quoted + " would set";
+}
+
+/// "a lone LF byte" for 1, "2 lone LF bytes" for 2: `count` of `what`, which `plural` ends.
+std::string CountOf(std::uint64_t count, std::string_view what, std::string_view plural) {
+  if (count == 1) return "a " + std::string(what);
+  return std::to_string(count) + " " + std::string(what) + std::string(plural);
+}
+
+/// "give no data byte from it", or how many the converters give.
+std::string DataBytesGiven(std::uint64_t count) {
+  if (count == 0) return "give no data byte from it";
+  return "give " + std::to_string(count) + (count == 1 ? " data byte" : " data bytes") + " from it";
+}
+
 bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
+
+bool IsDecimal(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
 
 /// The line without the blanks and tabs at its end, which change nothing.
 std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const std::uint8_t> line) {
   std::size_t size = line.size();
   while (size > 0 && IsBlank(line[size - 1])) --size;
   return line.first(size);
+}
+
+/// `text` from its first byte that is not a blank or a tab.
+std::span<const std::uint8_t> WithoutIndent(std::span<const std::uint8_t> text) {
+  return std::span(std::ranges::find_if_not(text, IsBlank), text.end());
 }
 
 /// The number of leading hex digits of `text`.
@@ -152,11 +205,78 @@ std::size_t LeadingDigits(std::span<const std::uint8_t> text) {
 
 bool AllDigits(std::span<const std::uint8_t> text) { return LeadingDigits(text) == text.size(); }
 
-/// The number of hex digits that `text` starts with when a blank follows them, as a value
-/// followed by a remark; else 0.
-std::size_t DigitsBeforeRemark(std::span<const std::uint8_t> text) {
-  const std::size_t digits = LeadingDigits(text);
-  return digits > 0 && digits < text.size() && IsBlank(text[digits]) ? digits : 0;
+/// The first word of `text`: its bytes up to a blank, a tab, a comma or a semicolon.
+std::span<const std::uint8_t> FirstWord(std::span<const std::uint8_t> text) {
+  const auto end = std::ranges::find_if(
+      text, [](std::uint8_t byte) { return IsBlank(byte) || byte == ',' || byte == ';'; });
+  return std::span(text.begin(), end);
+}
+
+/// What follows the first word of `text`, from its next byte that is not a blank.
+std::span<const std::uint8_t> AfterFirstWord(std::span<const std::uint8_t> text) {
+  return WithoutIndent(text.subspan(FirstWord(text).size()));
+}
+
+/// A number as people write one in a listing: hex digits, with 0x before them or h after them
+/// or neither.
+struct Number {
+  std::size_t digits = 0;  ///< How many hex digits it has; 0 for a word that is no number.
+  bool marked = false;     ///< With 0x or h, or with a decimal digit among its digits.
+  std::uint16_t value = 0;
+};
+
+Number NumberOf(std::span<const std::uint8_t> word) {
+  bool marked = false;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    word = word.subspan(2);
+    marked = true;
+  } else if (word.size() > 1 && (word.back() == 'h' || word.back() == 'H')) {
+    word = word.first(word.size() - 1);
+    marked = true;
+  }
+  if (word.empty() || !AllDigits(word)) return {};
+  return {word.size(), marked || std::ranges::any_of(word, IsDecimal), ParseHex(word)};
+}
+
+/// Whether an indented line's text (without its indent) is meant as a value: a number that
+/// shows itself one (with a decimal digit, 0x or h), or one or two hex letters with nothing
+/// after them but a comma, a remark or another number; or ':' or '$' before a hex digit. Any
+/// other indented line is taken for a remark: "ADD A,B", "BE CAREFUL", "; note".
+bool MeantAsValue(std::span<const std::uint8_t> text) {
+  if (text[0] == ':' || text[0] == '$') {
+    const auto rest = WithoutIndent(text.subspan(1));
+    return !rest.empty() && IsHexDigit(rest[0]);
+  }
+  const Number number = NumberOf(FirstWord(text));
+  if (number.digits == 0) return false;
+  if (number.marked) return true;
+  const auto after = AfterFirstWord(text);
+  return number.digits <= 2 && (after.empty() || after[0] == ',' || after[0] == ';' ||
+                                NumberOf(FirstWord(after)).digits > 0);
+}
+
+/// Whether `word` is an assembler's directive for bytes, such as DB, which starts with a hex
+/// digit and so makes a data line.
+bool IsByteDirective(std::span<const std::uint8_t> word) {
+  std::string upper;
+  for (const std::uint8_t byte : word) {
+    upper += static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+  }
+  return upper == "DB" || upper == "DEFB" || upper == "DC.B";
+}
+
+/// The numbers of `text` and nothing else, separated by blanks or commas: how many there
+/// are, or 0 if the text is more than that.
+std::size_t NumbersOnly(std::span<const std::uint8_t> text) {
+  std::size_t count = 0;
+  while (!text.empty()) {
+    const auto word = FirstWord(text);
+    if (NumberOf(word).digits == 0) return 0;
+    ++count;
+    text = text.subspan(word.size());
+    while (!text.empty() && (IsBlank(text[0]) || text[0] == ',')) text = text.subspan(1);
+  }
+  return count;
 }
 
 constexpr std::string_view RemarkFix = "put a remark on a line of its own that starts with ';'";
@@ -171,21 +291,46 @@ constexpr std::string_view LineEndsFix =
     "convert the file to CR LF line ends, for instance with unix2dos";
 #endif
 
-/// What a data line of text other than one or two digits gives, and the fix.
-std::string DataText(std::span<const std::uint8_t> line, std::uint16_t value) {
+constexpr std::string_view HexlistFix = "hexlist reads a hex file into a listing";
+
+/// What a data line of text other than one or two digits gives, and the fix; empty when it
+/// gives what it plainly means.
+std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
+                     std::uint16_t value) {
   const std::string quoted = Quote(line);
   const std::string byte = Byte(value);
-  if (AllDigits(line)) {
-    return quoted + " gives the one byte " + byte +
+  const std::string oneByte = quoted + " gives the one byte " + byte;
+  if (AllDigits(text)) {
+    if (text.size() == 4 && std::ranges::any_of(text, IsDecimal)) {
+      return oneByte +
+             ", from its last two hex digits: it most likely lacks its ':', as the "
+             "origin line :" +
+             std::string(text.begin(), text.end()) + "; bytes go on lines of their own";
+    }
+    return oneByte +
            ": a data line gives the value of its last two hex digits; write each byte on a "
            "line of its own";
   }
-  if (const std::size_t digits = DigitsBeforeRemark(line); digits > 0) {
-    // A value, then a remark.
-    const std::uint16_t meant = ParseHex(line.first(digits));
-    std::string text = quoted + " gives the byte " + byte;
-    if (digits <= 2 && (meant & 0xFFU) != (value & 0xFFU)) text += ", not " + Byte(meant);
-    return text + ": every hex digit on a data line counts, those of a remark too; " +
+  const auto word = FirstWord(text);
+  if (IsByteDirective(word)) {
+    const std::string directive(word.begin(), word.end());
+    return quoted + " gives the byte " + byte + ", from the last two of its hex digits, which " +
+           "include those of " + directive + "; write the byte's hex digits alone, without " +
+           directive;
+  }
+  const Number first = NumberOf(word);
+  if (const std::size_t numbers = NumbersOnly(text); numbers > 1) {
+    return oneByte + ": it is " + std::to_string(numbers) +
+           " bytes on one line, and only the last two hex digits of a line count; write each "
+           "byte on a line of its own";
+  }
+  if (first.digits > 0 && first.digits <= 2) {
+    const auto after = AfterFirstWord(text);
+    // A number alone, as 0x3E, 3Eh or 3E, gives itself.
+    if (after.empty() || (after.size() == 1 && after[0] == ',')) return {};
+    std::string result = quoted + " gives the byte " + byte;
+    if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + Byte(first.value);
+    return result + ": every hex digit on a data line counts, those of a remark too; " +
            std::string(RemarkFix);
   }
   return quoted + " is a data line, since it starts with a hex digit, and gives the byte " + byte +
@@ -205,7 +350,8 @@ std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
   if (AllDigits(text)) {
     return sets + ": an address is the last four hex digits on its line; write four at most";
   }
-  if (const std::size_t digits = DigitsBeforeRemark(text); digits > 0) {
+  const std::size_t digits = LeadingDigits(text);
+  if (digits > 0 && IsBlank(text[digits])) {
     std::string result = sets;
     const std::uint16_t meant = ParseHex(text.first(digits));
     if (meant != value) result += ", not " + Word(meant);
@@ -218,29 +364,143 @@ std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
          static_cast<char>(line[0]) + "'";
 }
 
-/// What a line that the converters cut at its 255th byte gives.
-std::string LongLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
-                     std::uint64_t skipped) {
-  std::string text = "the line is " + std::to_string(line.size() + skipped) +
-                     " bytes long and only its first " +
-                     std::to_string(ListingReader::MaxLineLength) + " count: it ";
-  switch (kind) {
-    case LineKind::Data:
-      text += "gives the byte " + Byte(value);
-      break;
-    case LineKind::Origin:
-      text += "sets the origin to " + Word(value);
-      break;
-    default:
-      text += "sets the start address to " + Word(value);
-      break;
+/// True for a line of lone LFs that gives what its pieces would give as lines of their own:
+/// a remark whose pieces are all remarks too, or a line whose one piece that gives something
+/// gives the same.
+bool LfChangesNothing(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value) {
+  const bool gives = kind == LineKind::Data || kind == LineKind::Origin || kind == LineKind::Start;
+  bool piecesGive = false;
+  for (auto piece = line.begin();;) {
+    const auto end = std::find(piece, line.end(), Lf);
+    const auto text = std::span(piece, end);
+    const LineKind pieceKind = KindOfLine(text);
+    if (pieceKind != LineKind::Empty && pieceKind != LineKind::Ignored) {
+      const std::uint16_t pieceValue = ParseHex(text);
+      const bool same =
+          pieceKind == kind &&
+          (kind == LineKind::Data ? (pieceValue & 0xFFU) == (value & 0xFFU) : pieceValue == value);
+      if (piecesGive || !same) return false;
+      piecesGive = true;
+    }
+    if (end == line.end()) break;
+    piece = end + 1;
   }
-  return text + "; keep a line to one value";
+  return piecesGive == gives;
+}
+
+/// Whether `line` starts with a UTF-8 byte order mark.
+bool StartsWithUtf8Mark(std::span<const std::uint8_t> line) {
+  return line.size() >= 3 && line[0] == 0xEF && line[1] == 0xBB && line[2] == 0xBF;
+}
+
+/// The lines of the start of a file, split at CR and LF alike, empty ones left out; the last
+/// one too when the file goes on past the start, since it may be cut.
+std::vector<std::span<const std::uint8_t>> SampleLines(std::span<const std::uint8_t> start,
+                                                       bool whole) {
+  std::vector<std::span<const std::uint8_t>> lines;
+  auto begin = start.begin();
+  for (auto byte = start.begin(); byte != start.end(); ++byte) {
+    if (*byte != Cr && *byte != Lf) continue;
+    if (byte != begin) lines.emplace_back(begin, byte);
+    begin = byte + 1;
+  }
+  if (whole && begin != start.end()) lines.emplace_back(begin, start.end());
+  return lines;
+}
+
+/// The bytes that the hex digits of `digits` give, two digits each; nullopt for an odd number
+/// of digits or a byte that is not a digit.
+std::optional<std::vector<std::uint8_t>> RecordBytes(std::span<const std::uint8_t> digits) {
+  if (digits.size() % 2 != 0 || !AllDigits(digits)) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(ParseHex(digits.subspan(i, 2))));
+  }
+  return bytes;
+}
+
+/// Whether `digits` are a record's bytes, two digits each: as many as the first of them counts,
+/// and `extra` more, summing to `sum` in their low 8 bits.
+bool IsRecord(std::span<const std::uint8_t> digits, std::size_t extra, unsigned sum) {
+  const auto bytes = RecordBytes(digits);
+  if (!bytes || bytes->size() != std::size_t{bytes->front()} + extra) return false;
+  return (std::accumulate(bytes->begin(), bytes->end(), 0U) & 0xFFU) == sum;
+}
+
+/// ":", a count, an address, a type, the data and a checksum that makes the sum 0.
+bool IsIntelHexRecord(std::span<const std::uint8_t> line) {
+  return line.size() >= 11 && line[0] == ':' && IsRecord(line.subspan(1), 5, 0);
+}
+
+/// "S", a type digit, a count of the bytes after it, and the address, data and checksum that
+/// makes their sum FF.
+bool IsSRecord(std::span<const std::uint8_t> line) {
+  return line.size() >= 8 && line[0] == 'S' && IsDecimal(line[1]) &&
+         IsRecord(line.subspan(2), 1, 0xFF);
+}
+
+/// A line of an assembler's listing: perhaps a line number, then an address of four hex
+/// digits (with or without a colon), and the bytes it assembled, as "0100 3E05  LD A,5".
+bool IsAssemblerLine(std::span<const std::uint8_t> line) {
+  auto text = WithoutIndent(line);
+  const auto number = FirstWord(text);
+  if (!number.empty() && std::ranges::all_of(number, IsDecimal) && !AfterFirstWord(text).empty()) {
+    const auto after = AfterFirstWord(text);
+    if (after.size() >= 4 && AllDigits(after.first(4))) text = after;
+  }
+  const std::size_t address = LeadingDigits(text);
+  if (address != 4) return false;
+  auto rest = text.subspan(4);
+  if (!rest.empty() && rest[0] == ':') rest = rest.subspan(1);
+  if (rest.empty() || !IsBlank(rest[0])) return false;
+  const auto bytes = FirstWord(WithoutIndent(rest));
+  return bytes.size() >= 2 && bytes.size() % 2 == 0 && AllDigits(bytes);
+}
+
+/// Whether the bytes of `sample` at one parity are all NUL and those at the other nearly never,
+/// over several lines: UTF-16 text without a byte order mark.
+bool LooksLikeUtf16(std::span<const std::uint8_t> sample) {
+  constexpr std::size_t FewestLines = 2;
+  constexpr std::size_t FewestPairs = 8;
+  const std::size_t pairs = sample.size() / 2;
+  if (pairs < FewestPairs) return false;
+  for (const std::size_t zero : {std::size_t{0}, std::size_t{1}}) {
+    std::size_t zeros = 0;
+    std::size_t text = 0;
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < pairs; ++i) {
+      const std::uint8_t other = sample[2 * i + 1 - zero];
+      zeros += sample[2 * i + zero] == 0 ? 1 : 0;
+      text += other != 0 ? 1 : 0;
+      lineEnds += other == Cr ? 1 : 0;
+    }
+    // Nine in ten, so that a few characters beyond Latin-1 do not hide it.
+    if (lineEnds >= FewestLines && zeros * 10 >= pairs * 9 && text * 10 >= pairs * 9) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+FileKind KindOfFile(std::span<const std::uint8_t> start, bool whole) {
+  if (start.size() >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+    return FileKind::Utf16WithMark;
+  }
+  if (LooksLikeUtf16(start)) return FileKind::Utf16;
+  const auto lines = SampleLines(start, whole);
+  if (lines.empty()) return FileKind::Listing;
+  if (std::ranges::all_of(lines, IsIntelHexRecord)) return FileKind::IntelHex;
+  if (std::ranges::all_of(lines, IsSRecord)) return FileKind::SRecords;
+  // An assembler's listing also has lines of source alone, and headings.
+  constexpr std::size_t FewestLines = 3;
+  const auto assembled = static_cast<std::size_t>(std::ranges::count_if(lines, IsAssemblerLine));
+  if (assembled >= FewestLines && assembled * 2 >= lines.size()) return FileKind::Assembler;
+  return FileKind::Listing;
+}
+
+void MemoryMap::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                std::span<const std::uint8_t> /*digits*/) {
   for (std::size_t i = 0; i < bytes.size(); ++i) written_.set((address + i) & 0xFFFFU);
 }
 
@@ -267,23 +527,22 @@ std::string MemoryMap::Text() const {
 
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
-  // The reader's output stream takes a failed read's report; none comes, since the input
-  // turns a failed read into the end of the file.
-  OutputStream unused(input);
-  ListingReader reader(input, unused);
+  const FileKind fileKind = KindOfFile(input.Start(), input.Ended());
+  ListingReader reader(input);
   Reset();
+  notText_ = fileKind != FileKind::Listing;
   while (!reader.AtEndOfInput()) {
     const std::uint64_t skippedBefore = reader.SkippedBytes();
     const auto line = reader.ReadListingLine();
     ++line_;
     const LineKind kind = KindOfLine(line);
     if (!notText_) CheckLine(line, kind, reader.LineValue(), reader.SkippedBytes() - skippedBefore);
-    PutListingLine(*this, kind, reader.LineValue());
+    PutListingLine(lines_, kind, reader.LineValue());
   }
-  Finish();
+  lines_.Finish();
   if (input.SubLine() != 0) input.Drain();
   if (input.Failed()) return {false, input.FailureCode()};
-  if (!notText_) CheckAfterEnd(input.LoneLf(), input.SubLine(), input.AfterEnd());
+  CheckWholeFile(fileKind, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
   return {};
 }
 
@@ -291,7 +550,7 @@ void ListingChecker::Reset() {
   map_.Clear();
   builder_.Reset();
   line_ = 0;
-  gaveData_ = false;
+  dataBytes_ = 0;
   notText_ = false;
   harmfulLfLine_ = 0;
   lastDataAddress_ = 0;
@@ -308,8 +567,8 @@ void ListingChecker::SetOrigin(std::uint16_t address) {
 void ListingChecker::PutByte(std::uint16_t value) {
   const std::uint16_t address = builder_.CurrentAddress();
   builder_.PutByte(value);
-  const bool ranOn = gaveData_ && !originSinceData_ && lastDataAddress_ == 0xFFFF;
-  gaveData_ = true;
+  const bool ranOn = dataBytes_ > 0 && !originSinceData_ && lastDataAddress_ == 0xFFFF;
+  ++dataBytes_;
   originSinceData_ = false;
   lastDataAddress_ = address;
   const std::uint64_t earlier = writtenBy_[address];
@@ -322,52 +581,34 @@ void ListingChecker::PutByte(std::uint16_t value) {
              : goesOn     ? Overlap{overlap_.first, overlap_.count + 1}
                           : Overlap{address, 1};
   if (earlier != 0 && !goesOn) {
-    Emit(line_, "overlap",
+    Emit(line_, Kind::Overlap,
          "writes " + Word(address) + " again, which line " + std::to_string(earlier) +
-             " wrote before: both records go out, and which one a loader keeps is its own; "
-             "give each address one byte (one warning for the run of lines that write again "
-             "from here)");
+             " wrote before: both records go out, and which one a loader keeps is its own "
+             "choice; give each address one byte (one warning for the run of lines that write "
+             "again from here)");
   }
   // The first byte that goes to 0000 after FFFF, in the record that runs past it or in one of
   // its own.
   const bool recordRunsPast =
       builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001;
   if (recordRunsPast || ranOn) {
-    Emit(line_, "wrap",
-         "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF" +
-             (recordRunsPast ? ", in the record that starts at " + Word(builder_.RecordAddress()) +
-                                   ", which loaders read in ways of their own"
-                             : "") +
+    std::string text =
+        "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF";
+    if (recordRunsPast) {
+      text += ", in the record that starts at " + Word(builder_.RecordAddress()) +
+              ", which loaders read in ways of their own";
+    }
+    Emit(line_, Kind::Wrap,
+         text +
              "; keep the data at FFFF and below (an origin line :0000 right after FFFF starts "
              "no record of its own: the address is 0000 already)");
   }
 }
 
-void ListingChecker::Finish() { builder_.Finish(); }
-
 namespace {
 
-/// True for a line that a UTF-16 text makes: every other byte NUL.
-bool LooksLikeUtf16(std::span<const std::uint8_t> line) {
-  if (line.size() < 2) return false;
-  bool odd = true;
-  bool even = true;
-  for (std::size_t i = 0; i < line.size(); ++i) (i % 2 == 0 ? even : odd) &= line[i] == 0;
-  return odd || even;
-}
-
-/// True for a line of lone LFs that still gives what it seems to: a remark or a blank whose
-/// pieces, each after an LF, would all be ignored lines too.
-bool HarmlessLf(std::span<const std::uint8_t> line, LineKind kind) {
-  if (kind != LineKind::Ignored) return false;
-  for (auto piece = std::ranges::find(line, Lf); piece != line.end();
-       piece = std::find(piece + 1, line.end(), Lf)) {
-    const auto rest = std::span(piece + 1, line.end());
-    const auto next = std::ranges::find(rest, Lf);
-    const LineKind pieceKind = KindOfLine(std::span(rest.begin(), next));
-    if (pieceKind != LineKind::Empty && pieceKind != LineKind::Ignored) return false;
-  }
-  return true;
+bool GivesSomething(LineKind kind) {
+  return kind == LineKind::Data || kind == LineKind::Origin || kind == LineKind::Start;
 }
 
 }  // namespace
@@ -376,95 +617,110 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
                                std::uint16_t value, std::uint64_t skipped) {
   // A lone LF runs lines together: the file's one line-ends warning tells of it, from the first
   // line where that changes what the listing gives.
+  const std::uint64_t length = line.size() + skipped;
   const bool lf = std::ranges::find(line, Lf) != line.end();
-  if (lf && harmfulLfLine_ == 0 && (skipped > 0 || !HarmlessLf(line, kind))) {
-    harmfulLfLine_ = line_;
+  const bool lfHides = lf && (skipped > 0 || !LfChangesNothing(line, kind, value));
+  if (lfHides && harmfulLfLine_ == 0) harmfulLfLine_ = line_;
+  // Then one warning to a line at most, of the first of these that it has: bytes that are not
+  // text, lone LFs, a length past 255, then what its kind of line may hold. A UTF-8 byte order
+  // mark that loses nothing is passed over, and the text after it checked.
+  if (StartsWithUtf8Mark(line)) {
+    const auto rest = line.subspan(3);
+    const auto piece = std::span(rest.begin(), std::ranges::find(rest, Lf));
+    if (const LineKind meant = KindOfLine(piece); GivesSomething(meant)) {
+      const bool first = line_ == 1;
+      Emit(line_, Kind::Encoding,
+           std::string(first ? "the file starts with a UTF-8 byte order mark, which makes line 1 "
+                               "an ignored line"
+                             : "the line starts with a UTF-8 byte order mark, in the middle of "
+                               "the file (files joined together?), which makes it an ignored "
+                               "line") +
+               ": it gives nothing, and " + Loses(meant, ParseHex(piece), Quote(piece)) +
+               (first ? "; save the file without one" : "; remove the byte order mark"));
+      return;
+    }
+    line = rest;
+    kind = KindOfLine(rest);
   }
-  if (line_ == 1 && line.size() >= 2 &&
-      ((line[0] == 0xFF && line[1] == 0xFE) || (line[0] == 0xFE && line[1] == 0xFF))) {
-    notText_ = true;
-    Emit(line_, "encoding",
-         "the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
-         "converters, which read bytes, take next to nothing from it; save it as ASCII text");
+  if (CheckNul(line, kind, value) || lfHides) return;
+  // A line that its LFs change nothing in is checked without those at its end.
+  while (!line.empty() && line.back() == Lf) line = line.first(line.size() - 1);
+  if (std::ranges::find(line, Lf) != line.end()) return;
+  if (skipped > 0 && GivesSomething(kind)) {
+    Emit(line_, Kind::LongLine,
+         "the line is " + std::to_string(length) + " bytes long and only its first " +
+             std::to_string(ListingReader::MaxLineLength) + " count: it " + Gives(kind, value) +
+             "; keep a line to one value");
     return;
   }
-  if (LooksLikeUtf16(line)) {
-    notText_ = true;
-    Emit(line_, "encoding",
-         "the file looks like UTF-16 text (every other byte of the line is NUL), and the "
-         "converters, which read bytes, take next to nothing from it; save it as ASCII text");
-    return;
-  }
-  if (line_ == 1 && line.size() >= 3 && line[0] == 0xEF && line[1] == 0xBB && line[2] == 0xBF) {
-    Emit(line_, "encoding",
-         "the file starts with a UTF-8 byte order mark, which makes line 1 an ignored line; "
-         "save the file without one");
-    return;
-  }
-  if ((kind != LineKind::Ignored || line[0] != ';') && std::ranges::find(line, 0) != line.end()) {
-    Emit(line_, "encoding",
-         Quote(line) +
-             " holds a NUL byte, which is not text and counts as none of the line's "
-             "digits; remove it");
-    return;
-  }
-  if (lf) return;
-  const auto text = WithoutTrailingBlanks(line);
-  switch (kind) {
-    case LineKind::Empty:
-      return;
-    case LineKind::Data:
-    case LineKind::Origin:
-    case LineKind::Start:
-      if (skipped > 0) {
-        Emit(line_, "long-line", LongLine(line, kind, value, skipped));
-        return;
-      }
-      break;
-    case LineKind::Ignored:
-      break;
-  }
-  switch (kind) {
-    case LineKind::Data:
-      if (text.size() > 2 || !AllDigits(text)) Emit(line_, "data-text", DataText(line, value));
-      return;
-    case LineKind::Origin:
-    case LineKind::Start:
-      if (text.size() < 2 || text.size() > 5 || !AllDigits(text.subspan(1))) {
-        Emit(line_, "address-text",
-             AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address"));
-      }
-      return;
-    case LineKind::Ignored:
-      CheckIgnoredLine(line, text);
-      return;
-    case LineKind::Empty:
-      return;
+  if (kind == LineKind::Data) {
+    CheckDataLine(line, value);
+  } else if (kind == LineKind::Ignored) {
+    CheckIgnoredLine(line);
+  } else if (kind != LineKind::Empty) {
+    CheckAddressLine(line, kind, value);
   }
 }
 
-void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line,
-                                      std::span<const std::uint8_t> text) {
+bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
+                              std::uint16_t value) {
+  if (std::ranges::find(line, 0) == line.end() || line[0] == ';') return false;
+  if (line[0] != 0) {
+    Emit(line_, Kind::Encoding,
+         Quote(line) +
+             " holds a NUL byte, which is not text and counts as none of the line's digits: "
+             "it " +
+             Gives(kind, value) + "; remove it");
+    return true;
+  }
+  // A line of NUL padding, or NULs before a remark, loses nothing.
+  const auto rest =
+      std::span(std::ranges::find_if(line, [](std::uint8_t b) { return b != 0; }), line.end());
+  const LineKind meant = KindOfLine(rest);
+  if (GivesSomething(meant)) {
+    Emit(line_, Kind::Encoding,
+         Quote(line) +
+             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, and " +
+             Loses(meant, ParseHex(rest), Quote(rest)) + "; remove the NUL");
+  }
+  return true;
+}
+
+void ListingChecker::CheckDataLine(std::span<const std::uint8_t> line, std::uint16_t value) {
+  const auto text = WithoutTrailingBlanks(line);
+  if (text.size() <= 2 && AllDigits(text)) return;
+  std::string message = DataText(line, text, value);
+  if (!message.empty()) Emit(line_, Kind::DataText, std::move(message));
+}
+
+void ListingChecker::CheckAddressLine(std::span<const std::uint8_t> line, LineKind kind,
+                                      std::uint16_t value) {
+  const auto text = WithoutTrailingBlanks(line);
+  if (text.size() >= 2 && text.size() <= 5 && AllDigits(text.subspan(1))) return;
+  Emit(line_, Kind::AddressText,
+       AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address"));
+}
+
+void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
+  const auto text = WithoutTrailingBlanks(line);
   if (text.empty() || line[0] == ';') return;
-  const auto indent =
-      static_cast<std::size_t>(std::ranges::find_if_not(text, IsBlank) - text.begin());
-  if (indent == 0) {
-    Emit(line_, "ignored-text",
+  if (line[0] == '#') {
+    Emit(line_, Kind::HashRemark,
+         Quote(line) +
+             " is ignored, as every line that starts with none of a hex digit, ':', '$' or ';' "
+             "is: a remark that starts with '#' is safe, but ';' is the listing's own");
+    return;
+  }
+  const auto rest = WithoutIndent(text);
+  if (rest.size() == text.size()) {
+    Emit(line_, Kind::IgnoredText,
          Quote(line) +
              " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
              "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
     return;
   }
-  // Blanks before what would be a line that gives something: a byte, alone or before a
-  // remark, an origin or a start address. An indented word is a remark.
-  const auto rest = text.subspan(indent);
-  const std::size_t digits = LeadingDigits(rest);
-  const auto after = rest.subspan(digits);
-  const auto remark = std::ranges::find_if_not(after, IsBlank);
-  const bool value = digits > 0 && digits <= 2 && (remark == after.end() || *remark == ';');
-  const bool address = (rest[0] == ':' || rest[0] == '$') && rest.size() > 1 && IsHexDigit(rest[1]);
-  if (value || address) {
-    Emit(line_, "ignored-value",
+  if (MeantAsValue(rest)) {
+    Emit(line_, Kind::IgnoredValue,
          Quote(line) + " is ignored, since it starts with a " +
              (line[0] == '\t' ? "tab" : "blank") +
              " (the first byte alone decides what a line is): it gives nothing; start "
@@ -472,32 +728,61 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line,
   }
 }
 
-void ListingChecker::CheckAfterEnd(std::uint64_t loneLf, std::uint64_t subLine,
-                                   std::uint64_t afterEnd) {
+void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
+                                    std::uint64_t afterEnd, std::span<const std::uint8_t> lost) {
+  if (file == FileKind::Utf16WithMark || file == FileKind::Utf16) {
+    Emit(1, Kind::Encoding,
+         std::string(file == FileKind::Utf16WithMark
+                         ? "the file is UTF-16 text (it starts with a UTF-16 byte order mark)"
+                         : "the file looks like UTF-16 text (every other byte is NUL, line "
+                           "after line)") +
+             ", and the converters, which read bytes, " + DataBytesGiven(dataBytes_) +
+             "; save it as ASCII text");
+    return;
+  }
+  if (file == FileKind::IntelHex || file == FileKind::SRecords) {
+    Emit(1, Kind::NotListing,
+         std::string(file == FileKind::IntelHex
+                         ? "the file is Intel HEX records, not a byte listing: to the "
+                           "converters each record is an origin line, and they "
+                         : "the file is Motorola S-records, not a byte listing: to the "
+                           "converters each record is an ignored line, and they ") +
+             DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix));
+    return;
+  }
+  if (file == FileKind::Assembler) {
+    Emit(1, Kind::NotListing,
+         "the file looks like an assembler's listing, with an address and bytes at the start "
+         "of its lines, not a byte listing: the converters " +
+             DataBytesGiven(dataBytes_) +
+             ", one for each line that starts with a hex digit, from the last two on it; "
+             "have the assembler write Intel HEX (" +
+             std::string(HexlistFix) + ")");
+    return;
+  }
   if (harmfulLfLine_ != 0) {
-    Emit(harmfulLfLine_, "line-ends",
-         (loneLf == 1 ? std::string("a lone LF byte does not")
-                      : std::to_string(loneLf) + " lone LF bytes do not") +
-             " end a line, only CR LF or CR does, so the lines around " +
+    Emit(harmfulLfLine_, Kind::LineEnds,
+         CountOf(loneLf, "lone LF byte", "s") + (loneLf == 1 ? " does" : " do") +
+             " not end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
              " run together and only 255 bytes of a line count (Unix line ends?); " +
              std::string(LineEndsFix));
   }
   if (afterEnd > 0) {
-    Emit(subLine, "after-end",
-         "a Ctrl-Z (SUB) ends the listing here, and the " +
-             (afterEnd == 1 ? std::string("byte after it is")
-                            : std::to_string(afterEnd) + " bytes after it are") +
-             " not read; remove the Ctrl-Z, or what follows it");
+    Emit(subLine, Kind::AfterEnd,
+         "a Ctrl-Z (SUB) ends the listing here, and " +
+             (afterEnd == 1 ? std::string("the byte after it is")
+                            : "the " + std::to_string(afterEnd) + " bytes after it are") +
+             " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it");
   }
-  if (!gaveData_) {
-    Emit(1, "empty",
+  if (dataBytes_ == 0) {
+    Emit(1, Kind::Empty,
          "the listing gives no data byte, so the converters write the end record alone; a "
          "data line starts with a hex digit in its first column");
   }
 }
 
-void ListingChecker::Emit(std::uint64_t line, std::string_view kind, std::string text) {
+void ListingChecker::Emit(std::uint64_t line, Kind kind, std::string text) {
   sink_.Warn({line, kind, std::move(text)});
 }
 

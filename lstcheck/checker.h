@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -15,29 +16,75 @@
 
 namespace hexconv::lstcheck {
 
-/// One finding about a listing: the line it is about (1 for the first), its kind, a short
-/// stable name such as "data-text", and what the line gives and how to write it instead.
+/// The kinds of warning, in the order of the manual page's WARNINGS.
+enum class Kind : std::uint8_t {
+  NotListing,
+  LineEnds,
+  Encoding,
+  DataText,
+  AddressText,
+  IgnoredValue,
+  IgnoredText,
+  HashRemark,
+  LongLine,
+  AfterEnd,
+  Overlap,
+  Wrap,
+  Empty,
+};
+
+/// What the program and its manual page say of a kind of warning.
+struct KindInfo {
+  std::string_view name;     ///< As in the warning's last bracket and in -W, such as "data-text".
+  std::string_view summary;  ///< The first sentence of its entry in the manual page, as --help
+                             ///< shows it: 62 characters at most.
+  bool shown;                ///< Whether it is shown unless -W says otherwise.
+};
+
+/// Every kind of warning, by Kind.
+inline constexpr std::array<KindInfo, 13> Kinds = {{
+    {"not-listing", "Hex records or an assembler's listing, not a byte listing.", true},
+    {"line-ends", "Lone LF bytes, which end no line.", true},
+    {"encoding", "Bytes that are not ASCII text.", true},
+    {"data-text", "A data line of anything but one or two hex digits.", true},
+    {"address-text", "An origin or start line not of one to four hex digits.", true},
+    {"ignored-value", "An indented line that starts with a value.", true},
+    {"ignored-text", "A line that starts with none of a hex digit, :, $ and ;.", true},
+    {"hash-remark", "A remark that starts with #.", false},
+    {"long-line", "A data, origin or start line longer than 255 bytes.", true},
+    {"after-end", "Text after the Ctrl-Z that ends the listing.", true},
+    {"overlap", "Lines that write addresses again.", true},
+    {"wrap", "Data that runs on past FFFF.", true},
+    {"empty", "A listing that gives no data byte.", true},
+}};
+
+/// The name of `kind`.
+constexpr std::string_view NameOf(Kind kind) { return Kinds[static_cast<std::size_t>(kind)].name; }
+
+/// One finding about a listing: the line it is about (1 for the first), its kind, and what
+/// the line gives and how to write it instead.
 struct Warning {
   std::uint64_t line = 0;
-  std::string_view kind;
+  Kind kind = Kind::Empty;
   std::string text;
 };
 
 /// Where the checker's findings go: those of single lines in the order of their lines, then
-/// those that need the whole file (line-ends, after-end, empty).
+/// those that need the whole file (not-listing, encoding of the whole file, line-ends,
+/// after-end, empty).
 struct WarningSink {
   virtual ~WarningSink() = default;
   virtual void Warn(const Warning& warning) = 0;
 };
 
-/// The memory that a listing's records fill, as the converters write them: a record writer
+/// The memory that a listing's records fill, as the converters write them: a RecordWriter
 /// that marks the addresses of each data record and keeps the start address.
-/// Final, so that its destructor need not be virtual (see RecordWriter's).
-// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
-class MemoryMap final : public RecordWriter {
+class MemoryMap {
  public:
-  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override;
-  void WriteEndRecord(std::uint16_t startAddress) override { startAddress_ = startAddress; }
+  /// Marks the addresses of `bytes`; their digits are not needed.
+  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> digits);
+  void WriteEndRecord(std::uint16_t startAddress) { startAddress_ = startAddress; }
 
   /// Back to no address written and start address 0000.
   void Clear();
@@ -51,11 +98,25 @@ class MemoryMap final : public RecordWriter {
   std::uint16_t startAddress_ = 0;
 };
 
+/// What the first bytes of a file show it to be, when it is not a listing that the lines
+/// can be checked in.
+enum class FileKind : std::uint8_t {
+  Listing,
+  Utf16WithMark,  ///< A UTF-16 byte order mark first.
+  Utf16,          ///< Every other byte NUL, line after line.
+  IntelHex,       ///< Intel HEX records, each with its checksum.
+  SRecords,       ///< Motorola S-records, each with its checksum.
+  Assembler,      ///< An assembler's listing: an address and bytes at the start of the lines.
+};
+
+/// The kind of file whose first bytes are `start`; `whole` says that they are the whole file.
+FileKind KindOfFile(std::span<const std::uint8_t> start, bool whole);
+
 /// Reads listings by the converters' own reader and line rules and reports each line that
 /// does not give what it seems to, and what the whole listing gives when that is suspect.
 class ListingChecker {
  public:
-  explicit ListingChecker(WarningSink& sink) : sink_(sink), builder_(map_) {}
+  explicit ListingChecker(WarningSink& sink) : sink_(sink), lines_(*this), builder_(map_) {}
 
   /// How a check ended.
   struct Outcome {
@@ -69,27 +130,43 @@ class ListingChecker {
   /// The memory that the last listing checked fills.
   const MemoryMap& Map() const { return map_; }
 
-  // What the record builder is handed while a listing is read; for the converters' line
-  // rules, which call them.
+ private:
+  /// What the converters' line rules hand the record builder, on its way to the checker.
+  class Lines {
+   public:
+    explicit Lines(ListingChecker& checker) : checker_(checker) {}
+    void Reset() { checker_.Reset(); }
+    void SetOrigin(std::uint16_t address) { checker_.SetOrigin(address); }
+    void SetStart(std::uint16_t address) { checker_.builder_.SetStart(address); }
+    void PutByte(std::uint16_t value) { checker_.PutByte(value); }
+    void Finish() { checker_.builder_.Finish(); }
+
+   private:
+    ListingChecker& checker_;
+  };
+
   void Reset();
   void SetOrigin(std::uint16_t address);
-  void SetStart(std::uint16_t address) { builder_.SetStart(address); }
   void PutByte(std::uint16_t value);
-  void Finish();
 
- private:
+  // The checks of one line, in their order of precedence: CheckLine says which comes first.
   void CheckLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
                  std::uint64_t skipped);
-  void CheckIgnoredLine(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text);
-  void CheckAfterEnd(std::uint64_t loneLf, std::uint64_t subLine, std::uint64_t afterEnd);
-  void Emit(std::uint64_t line, std::string_view kind, std::string text);
+  bool CheckNul(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
+  void CheckDataLine(std::span<const std::uint8_t> line, std::uint16_t value);
+  void CheckAddressLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
+  void CheckIgnoredLine(std::span<const std::uint8_t> line);
+  void CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
+                      std::uint64_t afterEnd, std::span<const std::uint8_t> lost);
+  void Emit(std::uint64_t line, Kind kind, std::string text);
 
   WarningSink& sink_;
+  Lines lines_;
   MemoryMap map_;
   RecordBuilder<MemoryMap> builder_;
   std::uint64_t line_ = 0;
-  bool gaveData_ = false;
-  bool notText_ = false;             // the file is UTF-16: the rest of it is not looked at
+  std::uint64_t dataBytes_ = 0;
+  bool notText_ = false;             // the file is no listing: its lines are not looked at
   std::uint64_t harmfulLfLine_ = 0;  // the first line whose lone LFs change what it gives
   std::uint16_t lastDataAddress_ = 0;
   bool originSinceData_ = false;

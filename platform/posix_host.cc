@@ -125,7 +125,12 @@ std::string TemporaryName(const std::string& name, std::uint64_t random) {
 
 class PosixHost final : public Host {
  public:
-  PosixHost(int argc, char** argv) : arguments_(argv + std::min(argc, 1), argv + argc) {}
+  constexpr PosixHost() = default;
+
+  /// Takes main's arguments, those after the program's name.
+  void TakeArguments(int argc, char** argv) {
+    arguments_.assign(argv + std::min(argc, 1), argv + argc);
+  }
 
   std::vector<std::string> Arguments() override { return arguments_; }
 
@@ -180,11 +185,14 @@ class PosixHost final : public Host {
   std::vector<std::string> arguments_;
 };
 
+// Built at compile time, as the converters' system is, so that no guard is needed.
+constinit PosixHost standardHost;
+
 }  // namespace
 
 Host& OpenStandardHost(int argc, char** argv) {
-  static PosixHost host(argc, argv);
-  return host;
+  standardHost.TakeArguments(argc, argv);
+  return standardHost;
 }
 
 }  // namespace hexconv

@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "core/host.h"
 #include "platform/utf16.h"
 #include "platform/win32_errors.h"
+
+// mingw-w64's C runtime expands wildcards in the arguments, as a Windows program's runtime
+// does, when the program says so: "lstcheck *.lst" in cmd.exe, which passes the pattern on.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,cppcoreguidelines-avoid-non-const-global-variables)
+extern "C" {
+int _dowildcard = -1;
+}
 
 namespace hexconv {
 
@@ -50,15 +58,15 @@ class Win32File final : public InputFile {
   bool owned_;
 };
 
-int WriteAll(DWORD which, std::string_view text) {
-  const HANDLE handle = GetStdHandle(which);
-  while (!text.empty()) {
+/// Writes all of `bytes` to `handle`: 0, or the system's error code.
+int WriteBytes(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
     DWORD count = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &count, nullptr)) {
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
       return static_cast<int>(GetLastError());
     }
     if (count == 0) return static_cast<int>(win32::ErrorDiskFull);
-    text.remove_prefix(count);
+    bytes.remove_prefix(count);
   }
   return 0;
 }
@@ -110,6 +118,34 @@ class Win32Output final : public OutputFile {
   std::wstring temporary_;
 };
 
+/// Writes `text` (UTF-8, lines ending with LF) to a standard stream: to a console as UTF-16
+/// through the console's own call, so that every character shows as typed whatever the
+/// console's code page; to a file or a pipe as bytes with CR LF line ends, as every other
+/// text of the Windows programs has.
+int WriteAll(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::u16string wide = Utf16FromUtf8(text);
+    for (std::size_t done = 0; done < wide.size();) {
+      DWORD count = 0;
+      const auto size = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1 << 14));
+      if (!WriteConsoleW(handle, wide.data() + done, size, &count, nullptr)) {
+        return static_cast<int>(GetLastError());
+      }
+      done += count;
+    }
+    return 0;
+  }
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 16);
+  for (const char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return WriteBytes(handle, bytes);
+}
+
 class Win32Host final : public Host {
  public:
   Win32Host(int argc, wchar_t** argv) {
@@ -152,6 +188,11 @@ class Win32Host final : public Host {
 
   int WriteOutput(std::string_view text) override { return WriteAll(STD_OUTPUT_HANDLE, text); }
   int WriteError(std::string_view text) override { return WriteAll(STD_ERROR_HANDLE, text); }
+
+  int WriteOutputBytes(std::span<const std::uint8_t> bytes) override {
+    return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE),
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
 
   bool OutputIsTerminal() override {
     DWORD mode = 0;

@@ -2,44 +2,31 @@
 #include "romimage/image.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
-#include "core/output_stream.h"
 
 namespace hexconv::romimage {
 
 namespace {
 
-/// A file as the listing reader's standard input, read in large blocks that the reader takes
-/// in its own small ones. A failed read is the end of the input to the reader, and is kept
-/// here.
-class ListingInput final : public System {
+/// A file as the listing reader reads it, in large blocks that the reader takes in its own
+/// small ones. A failed read, the end of the input to the reader, is kept here.
+class ListingInput final : public InputFile {
  public:
   explicit ListingInput(InputFile& file) : file_(file) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (next_ == size_ && !Refill()) return {};
+    if (next_ == size_ && !Refill()) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
     const std::size_t count = std::min(buffer.size(), size_ - next_);
     std::memcpy(buffer.data(), block_.data() + next_, count);
     next_ += count;
     return {IoStatus::Done, count, 0};
   }
 
-  // The reader writes nothing: only a failed read would, and none reaches it.
-  IoResult Write(std::span<const std::uint8_t> /*bytes*/) override {
-    return {IoStatus::Failed, 0, 0};
-  }
-  bool OutputIsCharDevice() const override { return false; }
-  bool BreakRequested() const override { return false; }
-
   bool Failed() const { return failed_; }
   int FailureCode() const { return failureCode_; }
-
- protected:
-  void EndProcess(int /*status*/) override { std::abort(); }
 
  private:
   bool Refill() {
@@ -67,7 +54,8 @@ class ListingInput final : public System {
 
 }  // namespace
 
-void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                std::span<const std::uint8_t> /*digits*/) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto at = static_cast<std::uint16_t>(address + i);
     const std::uint8_t byte = bytes[i];
@@ -102,8 +90,8 @@ Conflict RomMemory::FirstConflict(std::uint32_t first, std::uint32_t size) const
   return conflict;
 }
 
-void ListingLoader::Reset(bool keepLater) {
-  memory_.Clear(keepLater);
+void ListingLoader::Reset() {
+  memory_.Clear(keepLater_);
   builder_.Reset();
   line_ = 0;
 }
@@ -124,10 +112,7 @@ std::size_t ListingLoader::PutDataLines(std::span<const std::uint8_t> units) {
 
 ListingLoader::Outcome ListingLoader::Load(InputFile& file) {
   ListingInput input(file);
-  // The reader's output stream takes a failed read's report; none comes, since the input
-  // turns a failed read into the end of the file.
-  OutputStream unused(input);
-  ListingReader reader(input, unused);
+  ListingReader reader(input);
   // ConvertListing's loop, whole-block path and all, with each line counted.
   while (!reader.AtEndOfInput()) {
     if (const auto units = reader.DataLineUnits(); !units.empty()) {

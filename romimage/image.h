@@ -26,13 +26,13 @@ struct Conflict {
 /// converters' record builder that keeps each address's byte, whether it was written, and the
 /// line that wrote it. The builder is told each data line's number first (Claim), so that the
 /// records it writes later carry their lines.
-/// Final, so that its destructor need not be virtual (see RecordWriter's).
-// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
-class RomMemory final : public RecordWriter {
+class RomMemory {
  public:
-  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes) override;
+  /// Keeps `bytes` from `address` on; their digits are not needed.
+  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> digits);
   /// A start address has no place in an image.
-  void WriteEndRecord(std::uint16_t /*startAddress*/) override {}
+  void WriteEndRecord(std::uint16_t /*startAddress*/) {}
 
   /// Back to no address written; `keepLater`: a later byte for an address replaces an earlier
   /// one, as loaders do, instead of making a Conflict.
@@ -69,8 +69,14 @@ class ListingLoader {
  public:
   explicit ListingLoader(RomMemory& memory) : memory_(memory), builder_(memory) {}
 
-  /// Starts again with no line read and the builder as at a new run.
-  void Reset(bool keepLater);
+  /// Starts again with no line read and the builder as at a new run; `keepLater` as for
+  /// RomMemory::Clear.
+  void Reset(bool keepLater) {
+    keepLater_ = keepLater;
+    Reset();
+  }
+  /// The same, with the rule for an address written twice as it was.
+  void Reset();
 
   /// How the reading of a file ended: `read` false when a read failed with the system's `code`.
   struct Outcome {
@@ -101,6 +107,7 @@ class ListingLoader {
   RomMemory& memory_;
   RecordBuilder<RomMemory> builder_;
   std::uint64_t line_ = 0;
+  bool keepLater_ = false;
 };
 
 }  // namespace hexconv::romimage

@@ -244,8 +244,7 @@ int WrongCommandLine(Host& host, std::string_view error) {
 int WritePieces(Host& host, const std::vector<Piece>& pieces) {
   if (pieces.front().name.empty()) {
     const auto& bytes = pieces.front().bytes;
-    const int code = host.WriteOutput(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const int code = host.WriteOutputBytes(bytes);
     return code == 0 ? 0 : Say(host, "standard output", host.Describe(code));
   }
   std::vector<std::unique_ptr<OutputFile>> files;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything with gcov, runs the whole suite (unit and process tests) and reports the
-# line and branch coverage of the programs' own code: core/, ihex/, srec/, lstcheck/,
-# romimage/ and platform/, without the tests. Branches are counted twice: all of them, and without those that only an
+# line and branch coverage of the programs' own code: core/, platform/ and each program's
+# folder, without the tests. Branches are counted twice: all of them, and without those that only an
 # exception could take (the programs throw none, and the coverage build adds no cleanups that
 # would give their calls such edges, so the two agree). Only build-coverage's counts are
 # read, whatever other builds lie beside it. The detail goes to build-coverage/coverage.txt.
@@ -19,9 +19,7 @@ tail -n 3 build-coverage/ctest.log
 # callers half-way, and gcov can then derive a negative count for a branch of theirs, which
 # gcovr cannot parse: such a line is skipped, with a word on stderr, instead of ending the report.
 filters=(build-coverage --root . --object-directory build-coverage --exclude '.*_test\.cc$'
-         --filter 'core/' --filter 'ihex/' --filter 'srec/' --filter 'lstcheck/' --filter 'romimage/'
-         --filter 'platform/'
-         --gcov-ignore-parse-errors)
+         --exclude 'tests/' --exclude 'fuzz/' --gcov-ignore-parse-errors)
 # gcovr replaces its output file rather than writing into it, so the report it is not asked
 # for goes to a file of the build, never to /dev/null (which, run as root, it would replace).
 gcovr "${filters[@]}" --print-summary --output build-coverage/coverage-all.txt |

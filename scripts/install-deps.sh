@@ -7,7 +7,8 @@
 #   release: what scripts/release.sh and tests/release_check.sh need: both mingw-w64
 #            compilers, dpkg-shlibdeps, lintian, checksec, wrestool (icoutils) to read the
 #            programs' version resource, and the 64-bit and 32-bit Wine;
-#   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy), cppcheck and gcovr.
+#   ci:      all of these, and clang (sanitizers, fuzzer, clang-tidy), cppcheck, gcovr and
+#            locales (the en_US.UTF-8 of .ci/run's second release).
 set -euo pipefail
 build="cmake make g++"
 test="$build libgtest-dev libgmock-dev valgrind groff-base dpkg git srecord binutils
@@ -18,6 +19,7 @@ ci="$test $release clang libclang-rt-14-dev clang-tidy cppcheck"
 # ci, for other CPUs: cross compilers for aarch64 and s390x, and qemu-user to run what they build.
 ci="$ci g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user"
 ci="$ci gcovr"  # scripts/coverage.sh
+ci="$ci locales"  # .ci/run: the second release under en_US.UTF-8
 case "${1:-}" in
   build) packages=$build ;;
   test) packages=$test ;;

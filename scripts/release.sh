@@ -5,9 +5,10 @@
 # Usage: [HEXCONV_MAINTAINER="Full Name <address>"] [SOURCE_DATE_EPOCH=seconds] release.sh
 #   The package's Maintainer is HEXCONV_MAINTAINER when it is set, else git's user.name and
 #   user.email. Every time stamp in the downloads is SOURCE_DATE_EPOCH, by default the time of
-#   the last commit, so that two releases of one commit are the same bytes wherever and
-#   whenever they are made. From an unpacked source tarball, which has no git, the stamp is the
-#   date of the newest NEWS.md entry and dist/ gets every download but the tarball.
+#   the last commit, so that two releases of one commit are the same bytes wherever, whenever
+#   and by whom they are made. The tarball carries that stamp in its file SOURCE_DATE_EPOCH:
+#   run in the unpacked tarball, which has no git, release.sh takes it from there, so that the
+#   packages it makes are the published ones, and dist/ gets every download but the tarball.
 #   Install what it needs first: bash scripts/install-deps.sh release
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,9 @@ cd "$(dirname "$0")/.."
 umask 022
 # A .zip holds local times: the stamps are the same wherever the release is made only in UTC.
 export TZ=UTC
+# Every tool sorts and words its output as in the C locale, whatever the builder's: the shell's
+# * among them, which lists the files that SHA256SUMS sums.
+export LC_ALL=C
 
 if [ -e .git ] && git rev-parse --git-dir >/dev/null 2>&1; then
   from_git=true
@@ -25,12 +29,16 @@ fi
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   if $from_git; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  elif [ -f SOURCE_DATE_EPOCH ]; then
+    SOURCE_DATE_EPOCH=$(cat SOURCE_DATE_EPOCH)
   else
-    # The end of that day: later than any other release of the same day, whose changelog
-    # entry is dated at noon.
-    newest=$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' NEWS.md | head -n 1)
-    SOURCE_DATE_EPOCH=$(date -u -d "$newest 23:59:59" +%s)
+    echo "release.sh: neither git nor the tarball's file SOURCE_DATE_EPOCH: set SOURCE_DATE_EPOCH" >&2
+    exit 2
   fi
+fi
+if ! [[ $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]]; then
+  echo "release.sh: SOURCE_DATE_EPOCH is '$SOURCE_DATE_EPOCH', not a number of seconds" >&2
+  exit 2
 fi
 export SOURCE_DATE_EPOCH
 
@@ -38,17 +46,20 @@ maintainer=${HEXCONV_MAINTAINER:-}
 if [ -z "$maintainer" ] && name=$(git config user.name) && email=$(git config user.email); then
   maintainer="$name <$email>"
 fi
-if [ -z "$maintainer" ]; then
-  echo "release.sh: set HEXCONV_MAINTAINER=\"Full Name <address>\" for the package" >&2
+# As Debian Policy writes a Maintainer, and checked before anything is built: lintian would
+# find any other form malformed, but only once the whole release is made.
+if ! [[ $maintainer =~ ^[^\<\>[:space:]]([^\<\>]*[^\<\>[:space:]])?\ \<[^\<\>@[:space:]]+@[^\<\>@[:space:]]+\>$ ]]; then
+  echo "release.sh: the package's Maintainer is '$maintainer', not \"Full Name <address>\":" \
+    "set HEXCONV_MAINTAINER (or git's user.name and user.email)" >&2
   exit 2
 fi
 
 # Every build is configured afresh, so that nothing cached from an earlier one (a compiler, a
 # flag) goes into a release. A step's output is kept in a log and shown only when it fails.
 log=$(mktemp)
-# The downloads are gathered in a folder of their own, which becomes dist/ only when all of
-# them are there: a failed run leaves no dist/ at all.
-rm -rf dist dist.new
+# The downloads are gathered in a folder of their own, which takes the place of dist/ only
+# when all of them are there: a failed run leaves the previous release's dist/ as it was.
+rm -rf dist.new dist.old
 trap 'rm -f "$log"; rm -rf dist.new' EXIT
 quietly() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "release.sh: failed: $*" >&2; exit 1; }
@@ -77,12 +88,17 @@ if $from_git; then
     echo "release.sh: warning: the work tree has changes that are not committed" >&2
   fi
   tree=$(git stash create)
-  git archive --prefix="hexconv-$version/" -o "dist.new/hexconv-$version.tar.gz" "${tree:-HEAD}"
+  # Its files 0644 and 0755 whatever the builder's umask, and with the release's time stamp.
+  git -c tar.umask=0022 archive --prefix="hexconv-$version/" \
+    --add-virtual-file="hexconv-$version/SOURCE_DATE_EPOCH:$SOURCE_DATE_EPOCH"$'\n' \
+    -o "dist.new/hexconv-$version.tar.gz" "${tree:-HEAD}"
 else
   echo "release.sh: no git here, so no source tarball: the tarball is made from a clone" >&2
 fi
 (cd dist.new && sha256sum -- * >SHA256SUMS)
+if [ -e dist ]; then mv dist dist.old; fi
 mv dist.new dist
+rm -rf dist.old
 
 echo "hexconv $version, Maintainer: $maintainer, time stamps $(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC')"
 (cd dist && ls -l -- * | awk '{printf "dist/%s  %s bytes\n", $9, $5}')

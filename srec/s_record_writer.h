@@ -7,49 +7,34 @@
 #include <span>
 
 #include "core/line_writer.h"
-#include "core/location.h"
 #include "core/record_line.h"
 
 namespace hexconv {
 
-/// Where the S-record writer can stop: one value per piece of each record line.
-namespace locations {
-inline constexpr Location SrecDataType{0x0003, 0x0001};
-inline constexpr Location SrecDataCount{0x0003, 0x0002};
-inline constexpr Location SrecDataAddress{0x0003, 0x0003};
-inline constexpr Location SrecDataByte{0x0003, 0x0004};
-inline constexpr Location SrecDataChecksum{0x0003, 0x0005};
-inline constexpr Location SrecDataLineEnd{0x0003, 0x0006};
-inline constexpr Location SrecEndType{0x0003, 0x0011};
-inline constexpr Location SrecEndCount{0x0003, 0x0012};
-inline constexpr Location SrecEndAddress{0x0003, 0x0013};
-inline constexpr Location SrecEndChecksum{0x0003, 0x0014};
-inline constexpr Location SrecEndLineEnd{0x0003, 0x0015};
-}  // namespace locations
-
 /// Motorola S-records with 16-bit addresses: S1 for data, S9 for the end. Each checksum makes
 /// the bytes of its line, from the count on, add up to FF modulo 256.
+/// Each piece of a line comes with the location where a failed write of it stops the run.
 struct SRecordLines {
   /// The count also counts the two address bytes and the checksum.
   static constexpr unsigned CountedBytes = 3;
 
-  /// "S1", count, address, the data bytes, checksum, CR LF.
+  /// The S1 line.
   static constexpr auto DataLine = std::to_array<Piece>({
-      {2, locations::SrecDataType, Piece::Once},
-      {2, locations::SrecDataCount, Piece::Once},
-      {4, locations::SrecDataAddress, Piece::Once},
-      {2, locations::SrecDataByte, Piece::EachDataByte},
-      {2, locations::SrecDataChecksum, Piece::Once},
-      {2, locations::SrecDataLineEnd, Piece::Once},
+      {2, {0x0003, 0x0001}, Piece::Once},          // "S1"
+      {2, {0x0003, 0x0002}, Piece::Once},          // the count
+      {4, {0x0003, 0x0003}, Piece::Once},          // the address
+      {2, {0x0003, 0x0004}, Piece::EachDataByte},  // each data byte
+      {2, {0x0003, 0x0005}, Piece::Once},          // the checksum
+      {2, {0x0003, 0x0006}, Piece::Once},          // CR LF
   });
 
-  /// "S9", count 03, start address, checksum, CR LF.
+  /// The S9 line.
   static constexpr auto EndLine = std::to_array<Piece>({
-      {2, locations::SrecEndType, Piece::Once},
-      {2, locations::SrecEndCount, Piece::Once},
-      {4, locations::SrecEndAddress, Piece::Once},
-      {2, locations::SrecEndChecksum, Piece::Once},
-      {2, locations::SrecEndLineEnd, Piece::Once},
+      {2, {0x0003, 0x0011}, Piece::Once},  // "S9"
+      {2, {0x0003, 0x0012}, Piece::Once},  // the count 03
+      {4, {0x0003, 0x0013}, Piece::Once},  // the start address
+      {2, {0x0003, 0x0014}, Piece::Once},  // the checksum
+      {2, {0x0003, 0x0015}, Piece::Once},  // CR LF
   });
 
   /// The S1 line of 1 to MaxRecordBytes `bytes` at `address`, with their upper-case

@@ -55,6 +55,10 @@ TEST(SRecordWriterTest, WritesExactLines) {
   }
 }
 
+TEST(SRecordWriterTest, EachLineIsAsWideAsItsPieces) {
+  CheckLinesKeepToTheirLayouts<SRecordLines>();
+}
+
 /// The calls of the run on CallListing, each with the location that its failure reports and
 /// the operation as the manual page's table names it.
 const std::vector<ExpectedCall> Calls = {

@@ -41,11 +41,11 @@ import time
 import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from listings import make_listing  # noqa: E402
+from listings import CONVERTERS, make_listing  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
-PROGRAMS = (("ihexconv", ".hex"), ("srecconv", ".s19"))
+PROGRAMS = tuple((name, suffix) for name, suffix, _, _ in CONVERTERS)
 
 
 # --- Listings -------------------------------------------------------------------------------

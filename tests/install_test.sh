@@ -36,6 +36,13 @@ if [ "$out" != " 3e ff" ]; then
   echo "FAIL: the installed romimage gives: $out"
   exit 1
 fi
+# The newest entry of the changelog is signed with an address, even with no maintainer named.
+signer=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p' |
+  head -n 1)
+if ! [[ $signer =~ ^[^\<\>]+\ \<[^\<\>@]+@[^\<\>@]+\>$ ]]; then
+  echo "FAIL: the changelog's newest entry is signed '$signer', with no address"
+  exit 1
+fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
 for page in $programs; do
   gz=$prefix/share/man/man1/$page.1.gz

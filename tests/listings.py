@@ -7,6 +7,12 @@ from the programs: lines end with CR LF or a lone CR, SUB ends the input, only 2
 line count, and the first byte decides what a line is.
 """
 
+# Every converter, one for each output format: its name, the suffix of what it makes of
+# examples/monitor.lst (examples/monitor SUFFIX), and the names of its format to srecord and
+# to objcopy.
+CONVERTERS = (("ihexconv", ".hex", "-Intel", "ihex"),
+              ("srecconv", ".s19", "-Motorola", "srec"))
+
 HEX_DIGITS = "0123456789ABCDEF"
 CR, LF, SUB = 0x0D, 0x0A, 0x1A
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The README publishes the locations of both manual pages in one table. Each page's table is
-// checked against real failures by its program's writer tests.
+// The README publishes the locations of every converter's manual page in one table. Each page's
+// table is checked against real failures by its program's writer tests.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "core/output_stream.h"
+#include "tests/support/formats.h"
 #include "tests/support/manual_page.h"
 
 namespace hexconv {
@@ -24,13 +26,21 @@ std::set<std::string> ReadmeLocations() {
   return locations;
 }
 
-TEST(LocationTableTest, TheReadmeHasTheLocationsOfBothManualPages) {
+// Each page has the reading locations, the last writing-out and its writer's pieces; all of
+// them and no other are the README's.
+TEST(LocationTableTest, TheReadmeHasTheLocationsOfEveryConvertersManualPage) {
   std::set<std::string> pages;
-  for (const char* page : {"ihexconv.1", "srecconv.1"}) {
-    for (const auto& [location, operation] : ManualPageLocations(page)) pages.insert(location);
+  std::set<std::string> expected = {LocationText(locations::LastWriteOut)};
+  for (const Location where : ReadLocations) expected.insert(LocationText(where));
+  for (const Format& format : Formats) {
+    for (const auto& [location, operation] :
+         ManualPageLocations(std::string(format.program) + ".1")) {
+      pages.insert(location);
+    }
+    for (const std::string& location : WriterLocations(format)) expected.insert(location);
   }
   EXPECT_EQ(ReadmeLocations(), pages);
-  EXPECT_EQ(pages.size(), 27U) << "3 for reading and writing out, 13 Intel HEX, 11 S-records";
+  EXPECT_EQ(pages, expected);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Runs lstcheck as a user would: a table of listings with the exact warnings and exit status
 that each gives (every kind of warning with a plain twin that gives none), the options, the
-exit statuses, standard input, several files and unreadable ones; and its --map against the
-addresses that ihexconv's records cover, on generated listings.
+exit statuses, standard input (a terminal's too), several files and unreadable ones; and its
+--map against the addresses that ihexconv's records cover, on generated listings.
 
 The same tests run the Windows program under Wine, given the loader.
 
@@ -11,7 +11,10 @@ Usage: lstcheck_test.py LSTCHECK IHEXCONV [WINE]
 """
 
 import os
+import pty
 import random
+import re
+import select
 import subprocess
 import sys
 import tempfile
@@ -19,7 +22,11 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
 
+HEXLIST = "hexlist reads a hex file into a listing"
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
+BOM_ORIGIN = ("1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an "
+              "ignored line: it gives nothing, and loses the origin 0100 that ':0100' would set; "
+              "save the file without one [encoding]")
 EMPTY = ("1: warning: the listing gives no data byte, so the converters write the end record "
          "alone; a data line starts with a hex digit in its first column [empty]")
 
@@ -47,25 +54,23 @@ TABLE = [
       "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
       "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
     ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(b":0100", b"3E"),
-     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
-      "line; save the file without one [encoding]"]),
+     [BOM_ORIGIN]),
     ("a UTF-8 byte order mark and Unix line ends", b"\xef\xbb\xbf:0100\n3E\n",
-     ["1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an ignored "
-      "line; save the file without one [encoding]",
+     [BOM_ORIGIN,
       "1: warning: 2 lone LF bytes do not end a line, only CR LF or CR does, so the lines "
       "around them run together and only 255 bytes of a line count (Unix line ends?); "
       "convert the file to CR LF line ends, for instance with unix2dos [line-ends]", EMPTY]),
     ("UTF-16, as PowerShell 5.1 writes it", crlf(b":0100", b"3E").decode().encode("utf-16"),
      ["1: warning: the file is UTF-16 text (it starts with a UTF-16 byte order mark), and the "
-      "converters, which read bytes, take next to nothing from it; save it as ASCII text "
+      "converters, which read bytes, give no data byte from it; save it as ASCII text "
       "[encoding]"]),
     ("UTF-16 without a byte order mark", crlf(b":0100", b"3E").decode().encode("utf-16-le"),
-     ["1: warning: the file looks like UTF-16 text (every other byte of the line is NUL), and "
-      "the converters, which read bytes, take next to nothing from it; save it as ASCII text "
+     ["1: warning: the file looks like UTF-16 text (every other byte is NUL, line after line), "
+      "and the converters, which read bytes, give no data byte from it; save it as ASCII text "
       "[encoding]"]),
     ("a stray NUL byte, and the lines after it", crlf(b":0100", b"01\x00", b"3F ; byte"),
      ["2: warning: '01\\x00' holds a NUL byte, which is not text and counts as none of the "
-      "line's digits; remove it [encoding]",
+      "line's digits: it gives the byte 01; remove it [encoding]",
       "3: warning: '3F ; byte' gives the byte BE, not 3F: every hex digit on a data line "
       "counts, those of a remark too; " + REMARK_FIX + " [data-text]"]),
     ("a remark after a byte", crlf(b":0100", b"3F ; byte"),
@@ -123,27 +128,27 @@ TABLE = [
     ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
     ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
      ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
-      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
+      "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
      ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes after it are not "
-      "read; remove the Ctrl-Z, or what follows it [after-end]"]),
+      "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("one byte after a Ctrl-Z", crlf(b"3E") + b"\x1aX",
-     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read; "
-      "remove the Ctrl-Z, or what follows it [after-end]"]),
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read, "
+      "from 'X' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("plain, NUL padding after the end", crlf(b"3E") + b"\x1a" + b"\x00" * 123, []),
     ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
      ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run of lines written again, once", crlf(b":0100", b"01", b"02", b"03", b":0101", b"12",
                                                  b"; remark", b"13", b"14"),
      ["6: warning: writes 0101 again, which line 3 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run written again, with a slip inside it",
      crlf(b":0100", b"01", b"02", b"03", b":0100", b"01", b"Zzz", b"2", b"03"),
      ["6: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
-      "loader keeps is its own; give each address one byte (one warning for the run of lines "
+      "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]",
       "7: warning: 'Zzz' is ignored and gives nothing, since it starts with none of a hex "
       "digit, ':', '$' or ';'; start a remark with ';', as one that starts with A to F is "
@@ -170,24 +175,104 @@ TABLE = [
       "4: warning: '  02' is ignored, since it starts with a blank (the first byte alone "
       "decides what a line is): it gives nothing; start the line in its first column "
       "[ignored-value]"]),
+    # A NUL is not UTF-16: the rest of the file is still checked, and the claim is what the
+    # converters take.
+    ("a NUL in a short line, then slips", b":0000\r\n3E\r\nA\x00\r\n3E ; ld\r\n:0000\r\n11\r\n\x1aXYZ",
+     ["3: warning: 'A\\x00' holds a NUL byte, which is not text and counts as none of the "
+      "line's digits: it gives the byte 0A; remove it [encoding]",
+      "4: warning: '3E ; ld' gives the byte ED, not 3E: every hex digit on a data line counts, "
+      "those of a remark too; " + REMARK_FIX + " [data-text]",
+      "6: warning: writes 0000 again, which line 2 wrote before: both records go out, and "
+      "which one a loader keeps is its own choice; give each address one byte (one warning "
+      "for the run of lines that write again from here) [overlap]",
+      "7: warning: a Ctrl-Z (SUB) ends the listing here, and the 3 bytes after it are not "
+      "read, from 'XYZ' on; remove the Ctrl-Z, or what follows it [after-end]"]),
+    ("the same without its slips", crlf(b":0000", b"3E", b"0A", b"; ld", b":0100", b"11"), []),
+    ("plain, NUL padding at the end without a Ctrl-Z", crlf(b"3E") + b"\x00" * 64, []),
+    ("a NUL before an origin", crlf(b"\x00:0100", b"3E"),
+     ["1: warning: '\\x00:0100' starts with a NUL byte, which makes the whole line ignored: it "
+      "gives nothing, and loses the origin 0100 that ':0100' would set; remove the NUL "
+      "[encoding]"]),
+    ("a NUL before a remark", crlf(b"\x00; made by a tool", b"3E"), []),
+    # Indented values, with whatever follows them; their twins start in the first column.
+    *[("an indented value: %r" % line, crlf(b"3E", line),
+       ["2: warning: %s is ignored, since it starts with a %s (the first byte alone decides "
+        "what a line is): it gives nothing; start the line in its first column "
+        "[ignored-value]" % (quote, "tab" if line[:1] == b"\t" else "blank")])
+      for line, quote in [(b"\t3E 05", "'\\t3E 05'"), (b"  3E,", "'  3E,'"),
+                          (b"\t3E\tLD A,n", "'\\t3E\\tLD A,n'"), (b"    0x3E,", "'    0x3E,'"),
+                          (b"  3E01", "'  3E01'"), (b"  : 0100", "'  : 0100'"),
+                          (b"  $ 0100", "'  $ 0100'"), (b"  AF ; xor a", "'  AF ; xor a'"),
+                          (b"  C9", "'  C9'"), (b"  3Eh", "'  3Eh'")]],
+    ("the values in the first column", crlf(b"3E", b"05", b"3E", b"0x3E,", b":0100", b"$0100",
+                                              b"C9", b"3Eh"), []),
+    ("indented remarks", crlf(b"  ADD A,B", b"  ; note", b"\tLD A,n", b"  Loop:", b"  AND 0Fh",
+                              b"  BE CAREFUL", b"3E"), []),
+    # Whole files that are no listing, said once.
+    ("Intel HEX records", b":0300000000A50058\r\n:00000001FF\r\n",
+     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
+      "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
+    ("Intel HEX records with LF line ends", b":0300000000A50058\n:0100000011EE\n:00000001FF\n",
+     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
+      "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
+    ("S-records", b"S10500000AA54B\r\nS9030000FC\r\n",
+     ["1: warning: the file is Motorola S-records, not a byte listing: to the converters each "
+      "record is an ignored line, and they give no data byte from it; " + HEXLIST +
+      " [not-listing]"]),
+    ("origin lines that are not records", crlf(b":0300", b"00", b":0000", b"01"), []),
+    ("an assembler's listing", crlf(b"                ; boot", b"0100            ORG 100h",
+                                     b"0100 3E 05      LD A,5", b"0102 21 00 20   LD HL,2000h",
+                                     b"0105 77         LD (HL),A", b"0106 C9         RET"),
+     ["1: warning: the file looks like an assembler's listing, with an address and bytes at the "
+      "start of its lines, not a byte listing: the converters give 5 data bytes from it, one "
+      "for each line that starts with a hex digit, from the last two on it; have the assembler "
+      "write Intel HEX (" + HEXLIST + ") [not-listing]"]),
+    ("the bytes of that listing", crlf(b":0100", b"3E", b"05", b"21", b"00", b"20", b"77", b"C9"),
+     []),
+    ("a UTF-8 byte order mark before a remark", b"\xef\xbb\xbf" + crlf(b"; boot", b"3E"), []),
+    ("a UTF-8 byte order mark in the middle", crlf(b"3E") + b"\xef\xbb\xbf" + crlf(b"01"),
+     ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
+      "(files joined together?), which makes it an ignored line: it gives nothing, and loses "
+      "the byte 01 that '01' would give; remove the byte order mark [encoding]"]),
+    # Data lines that are more than a byte, and what they most likely meant.
+    ("two bytes on a line", crlf(b"3E 01"),
+     ["1: warning: '3E 01' gives the one byte 01: it is 2 bytes on one line, and only the last "
+      "two hex digits of a line count; write each byte on a line of its own [data-text]"]),
+    ("an origin without its colon", crlf(b"0100", b"3E"),
+     ["1: warning: '0100' gives the one byte 00, from its last two hex digits: it most likely "
+      "lacks its ':', as the origin line :0100; bytes go on lines of their own [data-text]"]),
+    ("an assembler's DB", crlf(b"DB 3Eh"),
+     ["1: warning: 'DB 3Eh' gives the byte 3E, from the last two of its hex digits, which "
+      "include those of DB; write the byte's hex digits alone, without DB [data-text]"]),
+    ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,"), []),
+    # No noise where nothing changes.
+    ("plain, a lone LF as the last byte", crlf(b":0100", b"3E") + b"01\n", []),
+    ("plain, LF CR line ends", b":0100\n\r3E\n\r01\n\r$0100\n\r", []),
+    ("plain, remarks that start with #", crlf(b"# made by gen.py", b"3E"), []),
 ]
 
 
 class Runner:
     def __init__(self, lstcheck, wine, work):
         self.lstcheck, self.wine, self.work = lstcheck, wine, work
+        self.bare_lf = []
         self.env = dict(os.environ)
         if wine:
             self.env.update(WINEDEBUG="-all",
                             WINEPREFIX=os.path.join(os.path.dirname(lstcheck), "wineprefix"))
 
-    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE):
+    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE, cwd=None):
         command = ([self.wine] if self.wine else []) + [self.lstcheck] + args
         result = subprocess.run(command, input=data, stdin=stdin, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=self.work, env=self.env)
-        # A console program under Wine may end its lines with CR LF where Linux has LF alone;
-        # lstcheck itself writes LF.
-        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+                                stderr=subprocess.PIPE, cwd=cwd or self.work, env=self.env)
+        out, err = result.stdout, result.stderr
+        if self.wine:
+            # Every text of the Windows programs to a file or a pipe ends its lines with CR LF.
+            for name, text in (("standard output", out), ("standard error", err)):
+                if text and text.count(b"\n") != text.count(b"\r\n"):
+                    self.bare_lf.append("%s %r: a line ends without CR" % (name, args))
+            out, err = (t.replace(b"\r\n", b"\n") if t else t for t in (out, err))
+        return result.returncode, out, err.decode("utf-8", "replace")
 
     def file(self, name, data):
         with open(os.path.join(self.work, name), "wb") as f:
@@ -265,6 +350,40 @@ def check_command_line(runner, problems):
     expect("--map", runner.run(["--map", plain]), 0, b"0100-0100\t1\nstart 0100\n", "")
     expect("--map of two files", runner.run(["--map", plain, slip]), 1,
            b"plain.lst:\n0100-0100\t1\nstart 0100\nslip.lst:\n0100-0100\t1\nstart 0000\n")
+    # Standard input is read once, however often it is named.
+    expect("standard input named twice", runner.run(["-", "-"], data=crlf(b"DEAD")), 1, b"",
+           "<stdin>:1: warning: 'DEAD' gives the one byte AD: a data line gives the value of "
+           "its last two hex digits; write each byte on a line of its own [data-text]\n")
+    # Warnings of a kind: bounded, all of them, or none.
+    tabs = runner.file("tabs.lst", crlf(*[b"\t3E"] * 12, b"3E"))
+    got = runner.run([tabs])
+    if got[0] != 1 or got[2].count("[ignored-value]\n") != 10 or not got[2].endswith(
+            "tabs.lst: note: 2 more [ignored-value] warnings not shown; --all shows them\n"):
+        problems.append("bounded warnings: got %r" % (got,))
+    if runner.run(["--all", tabs])[2].count("[ignored-value]\n") != 12:
+        problems.append("--all does not show every warning")
+    expect("-W no-ignored-value", runner.run(["-W", "no-ignored-value", tabs]), 0, b"", "")
+    # The help fits 80 columns; on Windows /? is --help too.
+    status, out, err = runner.run(["--help"])
+    if any(len(line) >= 80 for line in out.decode().splitlines()):
+        problems.append("--help: a line of 80 columns or more")
+    if runner.wine:
+        expect("/?", runner.run(["/?"]), 0, out, "")
+    else:
+        with open("/dev/full", "wb") as full:
+            expect("--help to a full disk", runner.run(["--help"], stdout=full), 2, None,
+                   "lstcheck: standard output: No space left on device\n")
+    # A wildcard is expanded as a Windows program's runtime does, cmd.exe passing it on.
+    if runner.wine:
+        folder = os.path.join(runner.work, "wild")
+        os.makedirs(folder, exist_ok=True)
+        for name, data in (("a.lst", crlf(b"DEAD")), ("b.lst", crlf(b"3E")), ("c.txt", b"")):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
+        got = runner.run(["*.lst"], cwd=folder)
+        if got[0] != 1 or not got[2].startswith("a.lst:1: warning: 'DEAD'") or \
+                got[2].count("\n") != 1:
+            problems.append("a wildcard: got %r" % (got,))
     # A listing fed in pieces of one byte through a pipe.
     listing = crlf(b":0100", b"3F ; byte", b"$0100")
     reader, writer = os.pipe()
@@ -276,8 +395,32 @@ def check_command_line(runner, problems):
         os.write(writer, bytes([byte]))
     os.close(writer)
     out, err = process.communicate()
-    if process.returncode != 1 or err.decode() != runner.run([], data=listing)[2]:
+    if process.returncode != 1 or \
+            err.replace(b"\r\n", b"\n").decode() != runner.run([], data=listing)[2]:
         problems.append("one byte at a time through a pipe: got %r" % ((out, err),))
+
+
+def check_console(runner, problems):
+    """Under Wine, a console shows a file name that is not ASCII as it was typed: the
+    messages go to it as UTF-16, not as bytes in its code page."""
+    name = runner.file("d\u00e9j\u00e0.lst", crlf(b"DEAD"))
+    controller, terminal = pty.openpty()
+    process = subprocess.Popen([runner.wine, runner.lstcheck, name], stdin=terminal,
+                               stdout=terminal, stderr=terminal, cwd=runner.work,
+                               env=runner.env)
+    os.close(terminal)
+    shown = b""
+    while select.select([controller], [], [], 30)[0]:
+        try:
+            piece = os.read(controller, 4096)
+        except OSError:  # the terminal's other end has closed
+            break
+        if not piece:
+            break
+        shown += piece
+    os.close(controller)
+    if process.wait() != 1 or (name + ":1: warning:").encode() not in shown:
+        problems.append("the console shows %r" % shown[:200])
 
 
 def covered_by_records(hex_text):
@@ -320,6 +463,155 @@ def check_map(runner, ihexconv, problems, count):
                             (number, got.decode(), wanted.decode()))
 
 
+def check_terminal(lstcheck, problems):
+    """Lines typed at a terminal, where the Enter key's CR arrives as LF, are read as typed:
+    a plain listing, with no word of Unix line ends."""
+    pid, terminal = pty.fork()
+    if pid == 0:
+        os.execv(lstcheck, [lstcheck])
+    os.write(terminal, b":0100\r3E\r$0100\r")
+    os.write(terminal, b"\x04")  # Ctrl-D at the start of a line ends the input
+    shown = b""
+    while True:
+        try:
+            piece = os.read(terminal, 4096)
+        except OSError:  # the program has ended and closed its side
+            break
+        if not piece:
+            break
+        shown += piece
+    _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0 or b"warning" in shown:
+        problems.append("typed at a terminal: status %d, shown %r" %
+                        (os.waitstatus_to_exitcode(status), shown))
+
+
+# --- Every warning's claim, held to what ihexconv writes ------------------------------------
+
+# Slips that people make, put into generated listings at random.
+SLIPS = [b"3F ; byte", b"\t3E 05", b"  3E,", b"\t3E\tLD A,n", b"    0x3E,", b"  3E01",
+         b"  : 0100", b"  $ 0100", b"DEAD", b"0100", b"3E 01", b"DB 3Eh", b"Entry point",
+         b":0100 ; reset", b"$12345", b":", b":0x100", b"A\x00", b"\x00:0100", b"\x00\x00",
+         b"Loop", b"# note", b"1" * 300, b":" + b"2" * 300, b"\xef\xbb\xbf3E", b"  ADD A,B",
+         b"0x3E,", b"3E,05", b"  C9", b"\x00", b"3E\n01", b"; a\n3E", b"\n"]
+
+
+def with_slips(rng, listing):
+    """`listing` with a few slips put in at line ends, and perhaps a Ctrl-Z with text after it."""
+    for _ in range(rng.randrange(1, 6)):
+        ends = [i + 1 for i, byte in enumerate(listing) if byte == CR] + [0]
+        at = rng.choice(ends)
+        listing = listing[:at] + rng.choice(SLIPS) + b"\r\n" + listing[at:]
+    if rng.random() < 0.1:
+        listing = b"\xef\xbb\xbf" + listing
+    return listing
+
+
+CR, LF, SUB = 0x0D, 0x0A, 0x1A
+
+
+def converter_lines(data):
+    """The lines as the converters take them, each as (start, end): from its first byte to
+    past its line end (CR, or CR LF), up to a SUB or the end of the data."""
+    end = data.find(bytes([SUB]))
+    data = data if end < 0 else data[:end]
+    lines, pos = [], 0
+    while pos < len(data):
+        cr = data.find(bytes([CR]), pos)
+        stop = len(data) if cr < 0 else cr + 1
+        if stop < len(data) and data[stop] == LF and cr >= 0:
+            stop += 1
+        lines.append((pos, stop))
+        pos = stop
+    return lines
+
+
+def data_records(hex_text):
+    """The (address, byte) pairs of Intel HEX data records in their order, and the start."""
+    pairs, start = [], 0
+    for line in hex_text.decode().splitlines():
+        raw = bytes.fromhex(line[1:])
+        count, address, kind = raw[0], raw[1] << 8 | raw[2], raw[3]
+        if kind == 0:
+            pairs += [((address + i) % 65536, raw[4 + i]) for i in range(count)]
+        elif kind == 1:
+            start = address
+    return pairs, start
+
+
+CLAIM_BYTE = re.compile(rb"gives the (?:one )?byte ([0-9A-F]{2})")
+CLAIM_ADDRESS = re.compile(rb"sets the (origin|start address) to ([0-9A-F]{4})")
+CLAIM_COUNT = re.compile(rb"give (no|\d+) data bytes? from it")
+
+
+def claim_problems(listing, warnings, ihexconv):
+    """What in `warnings` (lstcheck's lines, without the file's name) is not so in what
+    ihexconv writes for `listing`."""
+    def convert(data):
+        return subprocess.run([ihexconv], input=data, capture_output=True).stdout
+
+    output = convert(listing)
+    pairs, start = data_records(output)
+    lines = converter_lines(listing)
+    kinds = [listing[a:a + 1] for a, _ in lines]
+    is_data = [k != b"" and k in b"0123456789ABCDEFabcdef" for k in kinds]
+    problems = []
+    for warning in warnings:
+        number, _, text = warning.partition(b": warning: ")
+        number = int(number)
+        said = text.split(b"loses")[0]  # what it loses is what the line would give
+        index = number - 1
+        byte, address, count = (CLAIM_BYTE.search(said), CLAIM_ADDRESS.search(said),
+                                CLAIM_COUNT.search(said))
+        if count or b"[empty]" in text:
+            wanted = 0 if not count or count.group(1) == b"no" else int(count.group(1))
+            if len(pairs) != wanted:
+                problems.append("says %d data bytes, ihexconv writes %d" % (wanted, len(pairs)))
+        elif byte and b"[wrap]" not in text or byte and index < len(lines):
+            k = sum(is_data[:index])
+            if not is_data[index] or k >= len(pairs) or pairs[k][1] != int(byte.group(1), 16):
+                problems.append("line %d: not the byte %s" % (number, byte.group(1).decode()))
+            elif b"at 0000" in text and pairs[k][0] != 0:
+                problems.append("line %d: not at 0000" % number)
+        elif address:
+            value = int(address.group(2), 16)
+            if address.group(1) == b"origin":
+                k = sum(is_data[:index + 1])
+                follows = next((i for i in range(index + 1, len(lines))
+                                if is_data[i] or kinds[i] == b":"), None)
+                if kinds[index] != b":" or (follows is not None and is_data[follows] and
+                                            pairs[k][0] != value):
+                    problems.append("line %d: not the origin %04X" % (number, value))
+            elif kinds[index] != b"$" or (b"$" not in kinds[index + 1:] and start != value):
+                problems.append("line %d: not the start %04X" % (number, value))
+        elif b"gives nothing" in said or b"is ignored" in said:
+            # The line emptied, its line end kept: an empty line gives nothing.
+            a, b = lines[index]
+            end = listing.find(bytes([CR]), a, b)
+            if convert(listing[:a] + listing[b if end < 0 else end:]) != output:
+                problems.append("line %d gives something" % number)
+        if b"[after-end]" in text and convert(listing[:listing.find(bytes([SUB])) + 1]) != output:
+            problems.append("the text after the Ctrl-Z is read")
+        if b"[overlap]" in text:
+            again = int(text.split(b"writes ")[1][:4], 16)
+            if [p[0] for p in pairs].count(again) < 2:
+                problems.append("line %d: %04X is written once" % (number, again))
+    return problems
+
+
+def check_claims(runner, ihexconv, problems, count):
+    rng = random.Random(27)
+    for number in range(count):
+        listing = with_slips(rng, make_listing(rng))
+        path = runner.file("claim%d.lst" % number, listing)
+        err = runner.run(["--all", path])[2].encode("utf-8", "surrogateescape")
+        warnings = [line[len(path) + 1:] for line in err.replace(b"\r\n", b"\n").splitlines()
+                    if b": warning: " in line]
+        for problem in claim_problems(listing, warnings, ihexconv):
+            problems.append("claim of generated listing %d: %s\n%r\n%s" %
+                            (number, problem, listing[:300], err.decode("utf-8", "replace")))
+
+
 def main():
     lstcheck, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wine = sys.argv[3] if len(sys.argv) > 3 else None
@@ -340,12 +632,18 @@ def main():
         try:
             check_table(runner, problems)
             check_command_line(runner, problems)
+            if wine:
+                check_console(runner, problems)
+            else:
+                check_terminal(lstcheck, problems)
             # Under Wine every start takes a while: fewer generated listings there.
             check_map(runner, ihexconv, problems, 20 if wine else 200)
+            check_claims(runner, ihexconv, problems, 15 if wine else 300)
         finally:
             if server:
                 subprocess.run([server, "-k"], env=runner.env)
                 subprocess.run([server, "-w"], env=runner.env)
+    problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)
     if problems:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Neither program allocates on the heap, on a complete run or on a failure.
+# No program given allocates on the heap, on a complete run or on a failure.
 # Usage: no_heap.sh PROGRAM...
 set -u
 listing=$(dirname "$0")/../examples/monitor.lst

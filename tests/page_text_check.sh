@@ -2,16 +2,20 @@
 # SPDX-License-Identifier: MIT
 # A manual page as its reader sees it, rendered as text: the page for one system names
 # neither the other system's keys nor its commands, names its own way to end typed input,
-# and its location table runs without a gap.
-# Usage: page_text_check.sh TEXT unix|windows [NAME]   (NAME: the page named in messages)
+# and its location table runs without a gap; the Windows text has no line wider than 80
+# columns, which Notepad would wrap; and SEE ALSO names the page of each other PROGRAM.
+# Usage: page_text_check.sh TEXT unix|windows [NAME [PROGRAM...]]
+#   NAME: the page named in messages; PROGRAM: every program of the release.
 set -u
 text=$(tr -d '\r' <"$1")
 name=${3:-$1}
+system=${2:-}
+shift $(($# < 3 ? $# : 3))
 status=0
 fail() { echo "FAIL: $name: $1"; status=1; }
 unix_words='Ctrl-D|Ctrl-J|stty|SIGHUP|SIGTERM|SIGINT|nohup|kill\(1\)|unix2dos|ENETUNREACH|Linux'
 windows_words='Windows|cmd\.exe|cmd /c|PowerShell|Ctrl-Break|ERRORLEVEL|LASTEXITCODE|Out-File|Get-Content|Notepad|NUL\b|console window'
-case $2 in
+case $system in
   unix) other=$windows_words own='Ctrl-D' ;;
   windows) other=$unix_words own='Ctrl-Z and then Enter' ;;
   *) echo "usage: $0 TEXT unix|windows" >&2; exit 2 ;;
@@ -25,5 +29,23 @@ gap=$(awk '/^ *000[0-9]:00[0-9][0-9] / {if (!first) first = NR; last = NR}
            /^ *$/ {blank[NR] = 1}
            END {for (n = first; n <= last; n++) if (n in blank) print n}' <<<"$text")
 [ -z "$gap" ] || fail "an empty line in the location table, line $gap"
-[ $status -ne 0 ] || echo "$name: a page for $2 alone"
+# The page's own program is in its header, "LSTCHECK(1)"; the others are ihexconv(1) on Unix,
+# and ihexconv.txt on Windows, where no page of theirs is a section 1.
+this=$(head -n 1 <<<"$text" | sed 's/(.*//' | tr '[:upper:]' '[:lower:]')
+see_also=$(awk '/^SEE ALSO/ {found = 1; next} found && /^[^ ]/ {exit} found' <<<"$text" |
+  tr -s ' \n' '  ')
+for program in "$@"; do
+  if [ "$system" = windows ] && grep -q -F "$program(1)" <<<"$text"; then
+    fail "names $program(1), not $program.txt"
+  fi
+  [ "$program" = "$this" ] && continue
+  page="$program(1)"
+  [ "$system" = windows ] && page="$program.txt"
+  grep -q -F "$page" <<<"$see_also" || fail "SEE ALSO does not name $page"
+done
+if [ "$system" = windows ]; then
+  wide=$(expand <<<"$text" | awk 'length > 80 {print NR ": " $0}')
+  [ -z "$wide" ] || fail "lines over 80 columns:"$'\n'"$wide"
+fi
+[ $status -ne 0 ] || echo "$name: a page for $system alone"
 exit $status

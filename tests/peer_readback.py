@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Reads what ihexconv and srecconv write back with loaders that we did not write.
+"""Reads what the converters write back with loaders that we did not write.
 
-A seeded generator makes listings of many shapes. For each listing, both outputs must be
+A seeded generator makes listings of many shapes. For each listing, every output must be
 accepted by srec_cat, objcopy and (for Intel HEX) Python's intelhex, with their checksum
 checks on; the image that each one reads back must be the image that the listing describes,
 and the start address must be the listing's last start line. A single run of bytes from a
@@ -11,7 +11,7 @@ and the start address must be the listing's last start line. A single run of byt
 The image and the start address come from listings.py, a small interpreter of the listing
 rules written apart from the programs.
 
-Usage: peer_readback.py IHEXCONV SRECCONV [--seed N] [--count N]
+Usage: peer_readback.py BUILD [--seed N] [--count N]
 """
 
 import argparse
@@ -30,7 +30,7 @@ try:
 except ImportError:
     sys.exit("FAIL: Python's intelhex is missing (Debian package python3-intelhex)")
 
-from listings import Described, make_listing
+from listings import CONVERTERS, Described, make_listing
 
 
 # --- Reading back ---------------------------------------------------------------------------
@@ -113,7 +113,7 @@ def read_back(name, path, kind, described):
     elif parse_intel(out) != described.image:
         problems.append("srec_cat read back another image from %s" % name)
 
-    objcopy_in = "ihex" if kind == "-Intel" else "srec"
+    objcopy_in = next(name for _, _, srecord, name in CONVERTERS if srecord == kind)
     # objcopy keeps overlapping records as sections of their own and writes them in an order
     # of its own, so it only says which bytes win where nothing overlaps.
     copy = path + ".objcopy.hex"
@@ -163,13 +163,12 @@ def compare_with_srec_cat(name, output, kind, described, base):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("ihexconv")
-    parser.add_argument("srecconv")
+    parser.add_argument("build", help="the folder of the converters")
     parser.add_argument("--seed", type=int, default=20261222)
     parser.add_argument("--count", type=int, default=300)
     args = parser.parse_args()
-    programs = [("ihexconv", args.ihexconv, "-Intel", ".hex"),
-                ("srecconv", args.srecconv, "-Motorola", ".s19")]
+    programs = [(name, os.path.join(args.build, name), kind, suffix)
+                for name, suffix, kind, _ in CONVERTERS]
     rng = random.Random(args.seed)
     listings = [make_listing(rng) for _ in range(args.count)]
     with tempfile.TemporaryDirectory() as work:

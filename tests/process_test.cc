@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The real programs, with real descriptors and signals. Every test runs for both.
+// The real converters, with real descriptors and signals. Every test runs for each.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,50 +12,37 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/formats.h"
+#include "tests/support/listings.h"
 #include "tests/support/record_check.h"
 
-namespace hexconv::testing {
+namespace hexconv {
+
+/// Names a test's format by its converter.
+void PrintTo(const Format& format, std::ostream* out) { *out << format.program; }
+
+namespace testing {
 namespace {
 
 const std::string Examples = EXAMPLES_DIR;
 
-struct Program {
-  const char* name;
-  std::string path;
-  const char* exampleOutput;    // the file in examples/ that it gives for monitor.lst
-  std::string fullFirstRecord;  // the first line for ":0100" and 33 data lines 00 to 20
-  std::string smallRun;         // the output for ":0100", "3E", "$0100"
-};
-
-const Program Programs[] = {
-    {"ihexconv", IHEXCONV_PATH, "monitor.hex",
-     ":20010000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEF\r\n",
-     ":010100003EC0\r\n:00010001FE\r\n"},
-    {"srecconv", SRECCONV_PATH, "monitor.s19",
-     "S1230100000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEB\r\n",
-     "S10401003EBC\r\nS9030100FB\r\n"},
-};
-
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-
-/// `count` data lines, 00 to FF over and over, ended by CR LF.
-std::string DataLines(int count) {
-  std::string text;
-  char line[8];
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(line, sizeof line, "%02X\r\n", i % 256);
-    text += line;
-  }
-  return text;
+/// The converter of `format`, as built.
+std::string PathOf(const Format& format) {
+  return std::string(PROGRAMS_DIR) + "/" + format.program;
 }
 
-class ProcessTest : public ::testing::TestWithParam<Program> {};
+/// `count` data lines, 00 to FF over and over, ended by CR LF.
+std::string DataLines(int count) { return CrLfLines(hexconv::DataLines(0, count)); }
+
+class ProcessTest : public ::testing::TestWithParam<Format> {
+ protected:
+  std::string Path() const { return PathOf(GetParam()); }
+};
 
 TEST_P(ProcessTest, ConvertsTheExampleExactly) {
-  const ChildResult result =
-      RunChild(GetParam().path, {.input = ReadFile(Examples + "/monitor.lst")});
+  const ChildResult result = RunChild(Path(), {.input = ReadFile(Examples + "/monitor.lst")});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, ReadFile(Examples + "/" + GetParam().exampleOutput));
+  EXPECT_EQ(result.output, ReadFile(Examples + "/" + GetParam().example));
 }
 
 TEST_P(ProcessTest, ReportsEachKindOfBrokenStream) {
@@ -77,7 +64,7 @@ TEST_P(ProcessTest, ReportsEachKindOfBrokenStream) {
   };
   for (const Case& c : cases) {
     const ChildResult result =
-        RunChild(GetParam().path, {.input = ":0100\r\n3E\r\n$0100\r\n", .in = c.in, .out = c.out});
+        RunChild(Path(), {.input = ":0100\r\n3E\r\n$0100\r\n", .in = c.in, .out = c.out});
     EXPECT_EQ(result.status, c.status) << c.name;
     if (c.out == Stream::File) {
       EXPECT_EQ(result.output, c.output) << c.name;
@@ -87,31 +74,20 @@ TEST_P(ProcessTest, ReportsEachKindOfBrokenStream) {
 
 TEST_P(ProcessTest, AFileSizeLimitKeepsEveryByteBeforeIt) {
   const std::string input = DataLines(1000);
-  const ChildResult whole = RunChild(GetParam().path, {.input = input});
+  const ChildResult whole = RunChild(Path(), {.input = input});
   ASSERT_EQ(whole.status, 0);
   ASSERT_GT(whole.output.size(), 2000U);
   for (const long limit : {1000L, 1024L}) {  // inside a block, and at the end of one
-    const ChildResult cut = RunChild(GetParam().path, {.input = input, .fileSizeLimit = limit});
+    const ChildResult cut = RunChild(Path(), {.input = input, .fileSizeLimit = limit});
     EXPECT_EQ(cut.status, 101) << limit;
     EXPECT_EQ(cut.output, whole.output.substr(0, static_cast<std::size_t>(limit))) << limit;
   }
 }
 
-TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsWith255) {
-  const ChildResult result =
-      RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int pid) {
-        send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
-        kill(pid, SIGINT);
-        return false;
-      });
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.output, GetParam().fullFirstRecord);
-}
-
 // As under nohup, or for a program started in the background by a shell without job control.
 TEST_P(ProcessTest, ABreakOrAHangupThatWasIgnoredAtStartStaysIgnored) {
   for (const int signal : {SIGINT, SIGHUP}) {
-    const ChildResult result = RunChildInteractive(GetParam().path, Input::Pipe,
+    const ChildResult result = RunChildInteractive(Path(), Input::Pipe,
                                                    [signal](const Send& send, int pid) {
                                                      send(":0100\r\n" + DataLines(33));
                                                      kill(pid, signal);
@@ -126,16 +102,23 @@ TEST_P(ProcessTest, ABreakOrAHangupThatWasIgnoredAtStartStaysIgnored) {
   }
 }
 
-TEST_P(ProcessTest, AHangupOrATerminationWritesOutWhatIsBufferedAndEndsByItsSignal) {
-  for (const int signal : {SIGHUP, SIGTERM}) {
+// A keyboard break ends with 255; a hangup or a termination by its signal, as the shell
+// expects of a filter. Each writes out what is buffered first.
+TEST_P(ProcessTest, ABreakWritesOutWhatIsBufferedAndEndsAsItsSignalAsks) {
+  struct Case {
+    int signal;
+    int status;
+  };
+  const Case cases[] = {{SIGINT, 255}, {SIGHUP, 1000 + SIGHUP}, {SIGTERM, 1000 + SIGTERM}};
+  for (const Case& c : cases) {
     const ChildResult result =
-        RunChildInteractive(GetParam().path, Input::Pipe, [signal](const Send& send, int pid) {
+        RunChildInteractive(Path(), Input::Pipe, [&c](const Send& send, int pid) {
           send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
-          kill(pid, signal);
+          kill(pid, c.signal);
           return false;
         });
-    EXPECT_EQ(result.status, 1000 + signal) << "killed by signal " << signal;
-    EXPECT_EQ(result.output, GetParam().fullFirstRecord) << signal;
+    EXPECT_EQ(result.status, c.status) << "signal " << c.signal;
+    EXPECT_EQ(result.output, GetParam().fullFirstRecord) << "signal " << c.signal;
   }
 }
 
@@ -153,7 +136,7 @@ TEST_P(ProcessTest, OfTwoBreaksAtOnceTheFirstDecidesHowTheRunEnds) {
   };
   for (const Case& c : cases) {
     const ChildResult result =
-        RunChildInteractive(GetParam().path, Input::Pipe, [&c](const Send& send, int pid) {
+        RunChildInteractive(Path(), Input::Pipe, [&c](const Send& send, int pid) {
           send(":0100\r\n" + DataLines(33));  // closes one full record, which stays buffered
           kill(pid, SIGSTOP);
           int stopped = 0;
@@ -169,21 +152,20 @@ TEST_P(ProcessTest, OfTwoBreaksAtOnceTheFirstDecidesHowTheRunEnds) {
 }
 
 TEST_P(ProcessTest, InputThatArrivesInPiecesIsReadAsItComes) {
-  const ChildResult result =
-      RunChildInteractive(GetParam().path, Input::Pipe, [](const Send& send, int) {
-        send(":01");
-        send("00\r");  // the LF of this line end comes with the next piece
-        send("\n3E\r\n");
-        send("$0100\r\n");
-        return true;
-      });
+  const ChildResult result = RunChildInteractive(Path(), Input::Pipe, [](const Send& send, int) {
+    send(":01");
+    send("00\r");  // the LF of this line end comes with the next piece
+    send("\n3E\r\n");
+    send("$0100\r\n");
+    return true;
+  });
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, GetParam().smallRun);
 }
 
 TEST_P(ProcessTest, ATerminalUserTypesLinesAndEndsWithCtrlD) {
   const ChildResult result =
-      RunChildInteractive(GetParam().path, Input::Terminal, [](const Send& type, int) {
+      RunChildInteractive(Path(), Input::Terminal, [](const Send& type, int) {
         type(":0100\r");  // each line ended by Enter
         type("3E\r");
         type("$0100\r");
@@ -195,7 +177,7 @@ TEST_P(ProcessTest, ATerminalUserTypesLinesAndEndsWithCtrlD) {
 
 TEST_P(ProcessTest, ATerminalUserStopsWithCtrlC) {
   const ChildResult result =
-      RunChildInteractive(GetParam().path, Input::Terminal, [](const Send& type, int) {
+      RunChildInteractive(Path(), Input::Terminal, [](const Send& type, int) {
         // 33 data lines close a full record; a line is taken once the next one is typed,
         // since the reader looks for an LF after each CR.
         std::string lines = ":0100\r" + DataLines(34);
@@ -208,58 +190,56 @@ TEST_P(ProcessTest, ATerminalUserStopsWithCtrlC) {
   EXPECT_EQ(result.output, GetParam().fullFirstRecord);
 }
 
-TEST_P(ProcessTest, ATypedCtrlJEndsALineOnlyWhereTheTerminalTurnsEnterIntoLf) {
-  const bool ihex = std::string_view(GetParam().name) == "ihexconv";
-  struct Case {
-    Input terminal;
-    std::string output;
-  };
-  const Case cases[] = {
-      // Enter and Ctrl-J both arrive as LF: 3E and 7F are two lines.
-      {Input::Terminal,
-       ihex ? ":020100003E7F40\r\n:00010001FE\r\n" : "S10501003E7F3C\r\nS9030100FB\r\n"},
-      // The bytes arrive as typed, and an LF is part of its line, as in a file: 3E LF 7F is
-      // one data line whose byte is 7F.
-      {Input::TerminalWithoutCrToLf,
-       ihex ? ":010100007F7F\r\n:00010001FE\r\n" : "S10401007F7B\r\nS9030100FB\r\n"},
-  };
-  for (const Case& c : cases) {
-    const ChildResult result =
-        RunChildInteractive(GetParam().path, c.terminal, [](const Send& type, int) {
-          // Without the translation Enter does not pass a line on: the last Ctrl-J does.
-          type(":0100\r3E\n7F\r$0100\r\n");
-          return true;
-        });
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, c.output);
-  }
-}
-
-/// The records of `text`, which must be well formed.
-DecodedRecords Decode(const std::string& text, bool srec) {
+/// The records of `text` by `format`'s rules, which it must keep to.
+DecodedRecords Decode(const std::string& text, const Format& format) {
   DecodedRecords decoded;
-  EXPECT_EQ(DecodeRecords(text, srec, decoded), "");
+  EXPECT_EQ(DecodeRecords(text, format.rules, decoded), "");
   return decoded;
 }
 
-TEST(BothProgramsTest, ReadAListingIdentically) {
+TEST_P(ProcessTest, ATypedCtrlJEndsALineOnlyWhereTheTerminalTurnsEnterIntoLf) {
+  struct Case {
+    Input terminal;
+    DecodedRecords records;
+  };
+  const Case cases[] = {
+      // Enter and Ctrl-J both arrive as LF: 3E and 7F are two lines.
+      {Input::Terminal, {{{0x0100, "3E7F"}}, 0x0100}},
+      // The bytes arrive as typed, and an LF is part of its line, as in a file: 3E LF 7F is
+      // one data line whose byte is 7F.
+      {Input::TerminalWithoutCrToLf, {{{0x0100, "7F"}}, 0x0100}},
+  };
+  for (const Case& c : cases) {
+    const ChildResult result = RunChildInteractive(Path(), c.terminal, [](const Send& type, int) {
+      // Without the translation Enter does not pass a line on: the last Ctrl-J does.
+      type(":0100\r3E\n7F\r$0100\r\n");
+      return true;
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Decode(result.output, GetParam()), c.records);
+  }
+}
+
+TEST(EveryConverterTest, ReadsAListingAsTheOthersDo) {
   const std::string listing = "; a bit of everything\r\n:0100\r\n" + DataLines(70) +
                               "$beef\r\n:FFF8\r\n" + DataLines(20) + "ab\rcd\r:0x200\r\n" +
                               std::string(300, '1') + "2\r\n  12\r\n\n34\r\n$1234\r\n" +
                               ":0100\r\n5\r\n7F\x1A"
                               "00\r\n";
-  const ChildResult ihex = RunChild(Programs[0].path, {.input = listing});
-  const ChildResult srec = RunChild(Programs[1].path, {.input = listing});
-  ASSERT_EQ(ihex.status, 0);
-  ASSERT_EQ(srec.status, 0);
-  const DecodedRecords fromIhex = Decode(ihex.output, false);
-  EXPECT_EQ(fromIhex.records.size(), 6U);
-  EXPECT_EQ(fromIhex.start, 0x1234U);
-  EXPECT_EQ(fromIhex, Decode(srec.output, true));
+  std::vector<DecodedRecords> decoded;
+  for (const Format& format : Formats) {
+    const ChildResult result = RunChild(PathOf(format), {.input = listing});
+    ASSERT_EQ(result.status, 0) << format.program;
+    decoded.push_back(Decode(result.output, format));
+  }
+  EXPECT_EQ(decoded.front().records.size(), 6U);
+  EXPECT_EQ(decoded.front().start, 0x1234U);
+  for (const DecodedRecords& records : decoded) EXPECT_EQ(records, decoded.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProcessTest, ::testing::ValuesIn(Programs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Converters, ProcessTest, ::testing::ValuesIn(Formats),
+                         [](const auto& info) { return std::string(info.param.program); });
 
 }  // namespace
-}  // namespace hexconv::testing
+}  // namespace testing
+}  // namespace hexconv

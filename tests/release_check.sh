@@ -4,9 +4,12 @@
 # its files and their modes, its Depends, its changelog, its pages, the programs in it and
 # their hardening), each Windows .zip (its files in order, text that Notepad shows, pages for
 # Windows, stripped programs for the right CPU with a version resource and the release's time
-# stamp, which run under Wine), and the source tarball, which must build with the README's
-# first command in an empty folder into hardened programs, and from which release.sh, under
-# umask 077, must make the same packages byte for byte.
+# stamp, which run under Wine, no owner and fixed modes), and the source tarball (its files,
+# their modes and the release's time stamp), which must build with the README's first command
+# in an empty folder into hardened programs, and from which release.sh, under umask 077 and
+# with no time stamp given, must make the same packages byte for byte. Every program of the
+# release runs on the examples as tests/example_runs.txt says, from the package and from both
+# .zip files.
 # Usage: release_check.sh DIST [MAINTAINER]
 #   The release's time stamp is SOURCE_DATE_EPOCH when it is set, as for release.sh, else the
 #   time of the last commit.
@@ -15,7 +18,9 @@ dist=$(cd "$1" && pwd)
 maintainer=${2:-}
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(hexconv VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-programs=$(sed -n 's/^set(HEXCONV_PROGRAMS \(.*\))$/\1/p' CMakeLists.txt)
+# The converters (PROGRAM:FOLDER), then the tools.
+programs=$(sed -n 's/^set(HEXCONV_\(CONVERTERS\|TOOLS\) \(.*\))$/\2/p' CMakeLists.txt |
+           sed 's/:[a-z0-9_]*//g' | tr '\n' ' ')
 news_date=$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' NEWS.md | head -n 1)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}
 work=$(mktemp -d)
@@ -23,24 +28,40 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { printf 'FAIL: %s\n' "$*"; status=1; }
 same() { [ "$2" == "$3" ] || fail "$1:"$'\n'"$2"$'\nnot\n'"$3"; }
-# A program's output is compared as a file, byte for byte: $(...) would drop the line end of
-# its last line.
-converts() {  # NAME PROGRAM... : the example listing gives the example's output, with status 0
-  local name=$1 expected=examples/monitor.hex
-  shift
-  [[ $name == srecconv* ]] && expected=examples/monitor.s19
-  "$@" <examples/monitor.lst >"$work/out" || fail "$name: exit status $?"
-  cmp "$work/out" "$expected" || fail "$name: not $expected"
+# Each program's runs on the examples, as tests/example_runs.txt gives them. A program's output
+# is compared as a file, byte for byte: $(...) would drop the line end of its last line.
+runs_examples() {  # NAME FOLDER SUFFIX [RUNNER...] : FOLDER/PROGRAM SUFFIX is each program
+  local name=$1 folder=$2 suffix=$3 program run word input expected
+  local -a arguments
+  shift 3
+  for program in $programs; do
+    grep -q "^$program\b" tests/example_runs.txt ||
+      fail "$program from $name: no run in tests/example_runs.txt"
+    while read -r run; do
+      input=/dev/null expected=/dev/null arguments=()
+      for word in ${run#"$program"}; do
+        case $word in
+          \<*) input=${word#<} ;;
+          \>*) expected=${word#>} ;;
+          *) arguments+=("$word") ;;
+        esac
+      done
+      "$@" "$folder/$program$suffix" "${arguments[@]}" <"$input" >"$work/out" 2>"$work/err" ||
+        fail "$run, $program from $name: exit status $?: $(cat "$work/err")"
+      [ ! -s "$work/err" ] || fail "$run, $program from $name: on standard error: $(cat "$work/err")"
+      cmp -s "$work/out" "$expected" ||
+        fail "$run, $program from $name: standard output is not $expected: $(head -c 300 "$work/out")"
+    done < <(grep "^$program\b" tests/example_runs.txt)
+  done
 }
-# lstcheck finds nothing in the example listing and a remark after a byte in another.
+# lstcheck finds a remark after a byte, in a file named as the user types it.
 checks() {  # NAME PROGRAM...
   local name=$1 got
   shift
-  got=$("$@" examples/monitor.lst 2>&1) || fail "$name on the example: exit status $?: $got"
-  [ -z "$got" ] || fail "$name on the example: $got"
   printf ':0100\r\n3F ; byte\r\n' >"$work/slip.lst"
   got=$(cd "$work" && "$@" slip.lst 2>&1)
   [ $? -eq 1 ] || fail "$name on a slip: exit status not 1"
+  got=${got//$'\r'/}  # the Windows program ends its lines with CR LF
   [[ $got == "slip.lst:2: warning: '3F ; byte' gives the byte BE, not 3F"*"[data-text]" ]] ||
     fail "$name on a slip: $got"
 }
@@ -59,8 +80,9 @@ hardened() {  # NAME PROGRAM
   got=$(checksec --output=csv --file="$2" | cut -d, -f1-4)
   same "$1 (checksec)" "$got" "Full RELRO,Canary found,NX enabled,PIE enabled"
 }
-# A rendered page names only its own system's keys and commands (it says what is wrong).
-page_for() {  # TEXT SYSTEM NAME
+# A rendered page names only its own system's keys and commands, and the other programs' pages
+# (it says what is wrong).
+page_for() {  # TEXT SYSTEM NAME PROGRAM...
   local problems
   problems=$(bash tests/page_text_check.sh "$@") || { echo "$problems"; status=1; }
 }
@@ -81,8 +103,9 @@ tarball=hexconv-$version.tar.gz
 same "files in dist" "$(ls "$dist" | LC_ALL=C sort)" "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" \
   "$tarball" | LC_ALL=C sort)"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
-same "files in SHA256SUMS" "$(awk '{print $2}' "$dist/SHA256SUMS" | sort)" \
-  "$(printf '%s\n' "$win32" "$win64" "$deb" "$tarball" | sort)"
+# In one order, the bytes' order of their names, whatever the locale of the release's maker.
+same "files in SHA256SUMS, in order" "$(awk '{print $2}' "$dist/SHA256SUMS")" \
+  "$(printf '%s\n' "$win32" "$win64" "$deb" "$tarball" | LC_ALL=C sort)"
 
 check_deb() {
   local deb=$dist/$1 root=$work/deb
@@ -114,10 +137,9 @@ check_deb() {
       "$news_date \"hexconv"
     # As man shows the page on a terminal.
     groff -man -t -Tascii -P-cbou "$work/page.1" >"$work/page.txt"
-    page_for "$work/page.txt" unix "$program.1 in $1"
+    page_for "$work/page.txt" unix "$program.1 in $1" $programs
   done
-  converts "ihexconv from $1" "$root/usr/bin/ihexconv"
-  converts "srecconv from $1" "$root/usr/bin/srecconv"
+  runs_examples "$1" "$root/usr/bin" ""
   checks "lstcheck from $1" "$root/usr/bin/lstcheck"
   images "romimage from $1" "$root/usr/bin/romimage"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
@@ -169,16 +191,30 @@ for name in ("FileDescription", "FileVersion", "ProductName", "ProductVersion",
 check_zip() {
   local zip=$dist/$1 machine=$2 wine=$3 root=$work/${1%.zip} file resource
   # In the order of their names, whatever the order in which the file system listed them.
-  same "files in $1, in order" "$(unzip -Z1 "$zip")" "$( (printf '%s\n' LICENSE.txt README.txt
+  same "files in $1, in order" "$(unzip -Z1 "$zip")" "$( (printf '%s\n' LICENSE.txt README.txt \
+    monitor.lst
     for file in $programs; do printf '%s\n' "$file.exe" "$file.txt"; done) | LC_ALL=C sort)"
+  # No owner (whose ids are the builder's) nor any other extra field, the programs 0755 and
+  # all else 0644.
+  same "$1: modes and extra fields" "$(python3 - "$zip" <<'PY'
+import sys, zipfile
+for entry in zipfile.ZipFile(sys.argv[1]).infolist():
+    print(entry.filename, oct(entry.external_attr >> 16), entry.extra.hex() or "none")
+PY
+)" "$(unzip -Z1 "$zip" | awk '{print $0, /\.exe$/ ? "0o100755" : "0o100644", "none"}')"
   unzip -q "$zip" -d "$root"
+  cmp -s "$root/monitor.lst" examples/monitor.lst || fail "$1: monitor.lst is not examples/monitor.lst"
   for file in "$root"/*.txt; do
     # Every line ends with CR LF, and no backspace is left from bold or underline.
     if grep -q $'[^\r]$\|^$\|\b' "$file"; then fail "$1: $(basename "$file") is not plain CR LF text"; fi
+    # No line that Notepad would wrap.
+    if tr -d '\r' <"$file" | expand | grep -q '.\{81\}'; then
+      fail "$1: $(basename "$file") has lines over 80 columns"
+    fi
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
   for file in $programs; do
-    page_for "$root/$file.txt" windows "$file.txt in $1"
+    page_for "$root/$file.txt" windows "$file.txt in $1" $programs
     grep -q "hexconv $version  *$news_date" "$root/$file.txt" ||
       fail "$1: $file.txt does not end with version $version and date $news_date"
     same "$1: $file.exe machine" "$(pe_machine "$root/$file.exe")" "$machine"
@@ -205,8 +241,7 @@ OriginalFilename=$file.exe"
   export WINEDEBUG=-all WINEPREFIX=$work/wine-$machine
   "$wine" wineboot --init >/dev/null 2>&1
   "$(dirname "$wine")/wineserver" -w
-  converts "ihexconv.exe from $1" "$wine" "$root/ihexconv.exe"
-  converts "srecconv.exe from $1" "$wine" "$root/srecconv.exe"
+  runs_examples "$1" "$root" .exe "$wine"
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   images "romimage.exe from $1" "$wine" "$root/romimage.exe"
   "$(dirname "$wine")/wineserver" -w
@@ -218,10 +253,14 @@ check_tarball() {
   mkdir "$work/src"
   tar -xzf "$dist/$1" -C "$work/src"
   same "top folders in $1" "$(ls "$work/src")" "hexconv-$version"
+  # The tracked files, and the release's time stamp for a release made from the tarball.
   if [ -e .git ]; then
     same "files in $1" "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" \
-      "$(git ls-files | LC_ALL=C sort)"
+      "$( (git ls-files; echo SOURCE_DATE_EPOCH) | LC_ALL=C sort)"
   fi
+  [ -z "$epoch" ] || same "$1: SOURCE_DATE_EPOCH" "$(cat "$top/SOURCE_DATE_EPOCH")" "$epoch"
+  # Folders and programs 0755, all else 0644, whatever the umask of the release's maker.
+  same "$1: modes" "$(tar -tvzf "$dist/$1" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/')" ""
   command=$(grep -m1 '^bash scripts/install-deps.sh build && cmake --preset release' \
     "$top/README.md")
   expected=$(awk '/^which prints/ {found = 1; next}
@@ -235,12 +274,14 @@ check_tarball() {
   done
 }
 
-# release.sh in the unpacked tarball, which has no git, under umask 077 and at another path,
-# makes the three packages again, the same bytes as those in DIST, and their SHA256SUMS.
+# release.sh in the unpacked tarball, which has no git, under umask 077, at another path and
+# with no time stamp given, makes the three packages again, the same bytes as those in DIST,
+# and their SHA256SUMS.
 check_tarball_release() {
   local top=$work/src/hexconv-$version file
-  (cd "$top" && umask 077 &&
-    HEXCONV_MAINTAINER=$(dpkg-deb -f "$dist/$deb" Maintainer) SOURCE_DATE_EPOCH=$epoch \
+  # With no SOURCE_DATE_EPOCH given: the tarball's own is the default.
+  (cd "$top" && umask 077 && unset SOURCE_DATE_EPOCH &&
+    HEXCONV_MAINTAINER=$(dpkg-deb -f "$dist/$deb" Maintainer) \
       bash scripts/release.sh >"$work/release.log" 2>&1) ||
     fail "release.sh in the unpacked $1:"$'\n'"$(cat "$work/release.log")"
   same "files in dist from $1" "$(ls "$top/dist" 2>&1 | LC_ALL=C sort)" \

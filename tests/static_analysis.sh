@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 windows=${2:-}
-sources=$(git ls-files 'core/*.cc' 'ihex/*.cc' 'srec/*.cc' 'lstcheck/*.cc' 'romimage/*.cc' \
-                  'platform/*.cc' |
-          grep -v -E '_test\.cc$|win32_[a-z]+\.cc$')
+# The programs' own sources: those of core/, platform/ and each program's folder, which are
+# all the C++ sources but the tests, the test support and the fuzzers.
+sources=$(git ls-files '*.cc' ':!:tests/' ':!:fuzz/' | grep -v -E '_test\.cc$|win32_[a-z]+\.cc$')
 tidy() {
   clang-tidy --quiet "$@" 2>&1 | { grep -v 'warnings generated' || true; }
   return "${PIPESTATUS[0]}"

@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from listings import make_listing  # noqa: E402
+from listings import CONVERTERS, make_listing  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "examples")
@@ -58,7 +58,7 @@ def main():
     rng = random.Random(7)
     listings = [make_listing(rng) for _ in range(25)]
     listings += [b"", b"\x1a", b"12\n34\n:0100\n56\n", b"1" * 300 + b"2\r\n$beef\r"]
-    for program, suffix in (("ihexconv", ".hex"), ("srecconv", ".s19")):
+    for program, suffix, _, _ in CONVERTERS:
         example = open(os.path.join(EXAMPLES, "monitor.lst"), "rb").read()
         wanted = open(os.path.join(EXAMPLES, "monitor" + suffix), "rb").read()
         expect(program + " on the example", run_windows(program, example), (0, wanted))

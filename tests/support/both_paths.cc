@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ihex/intel_hex_writer.h"
-#include "srec/s_record_writer.h"
+#include "tests/support/formats.h"
 
 namespace hexconv {
 
@@ -37,6 +36,13 @@ bool ExpectSameRuns(const FakeSystem& setup, FakeProgram wholeBlock, FakeProgram
   return fast.status == plain.status && fast.writes == plain.writes && fast.log == plain.log;
 }
 
+bool ExpectBothPathsAlike(const FakeSystem& setup, const std::string& what) {
+  return std::ranges::all_of(Formats, [&](const Format& format) {
+    return ExpectSameRuns(setup, format.run, format.runLineByLine,
+                          std::string(format.program) + ", " + what);
+  });
+}
+
 void ExpectBothPathsAlike(const std::string& listing, std::size_t cutsToTry) {
   std::vector<std::vector<std::size_t>> cutSets = {{}};
   std::vector<std::size_t> everyByte;
@@ -54,10 +60,7 @@ void ExpectBothPathsAlike(const std::string& listing, std::size_t cutsToTry) {
       const std::string what = std::string(charDevice ? "device" : "file") + ", " +
                                std::to_string(cuts.size()) + " cuts from " +
                                std::to_string(cuts.empty() ? 0 : cuts.front());
-      if (!ExpectBothPathsAlike<IntelHexWriter>(setup, "ihex, " + what) ||
-          !ExpectBothPathsAlike<SRecordWriter>(setup, "srec, " + what)) {
-        return;  // one difference is enough to read
-      }
+      if (!ExpectBothPathsAlike(setup, what)) return;  // one difference is enough to read
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/convert_listing.h"
 #include "tests/support/run_program.h"
 
 namespace hexconv {
@@ -17,13 +16,11 @@ namespace hexconv {
 bool ExpectSameRuns(const FakeSystem& setup, FakeProgram wholeBlock, FakeProgram lineByLine,
                     const std::string& what);
 
-/// ExpectSameRuns for the program with `Writer` by the whole-block and the line-by-line path.
-template <class Writer>
-bool ExpectBothPathsAlike(const FakeSystem& setup, const std::string& what) {
-  return ExpectSameRuns(setup, RunProgram<Writer>, RunProgram<Writer, ReadPath::LineByLine>, what);
-}
+/// ExpectSameRuns for the program of each format by the whole-block and the line-by-line
+/// path, up to the first that differs.
+bool ExpectBothPathsAlike(const FakeSystem& setup, const std::string& what);
 
-/// ExpectBothPathsAlike for `listing` with both programs, to a file and to a character device,
+/// ExpectBothPathsAlike for `listing`, to a file and to a character device,
 /// read whole, a byte at a time, and cut once at every offset (or at `cutsToTry` random ones).
 void ExpectBothPathsAlike(const std::string& listing, std::size_t cutsToTry = SIZE_MAX);
 

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/record_line.h"
+#include "core/record_writer.h"
 #include "tests/support/run_program.h"
 
 namespace hexconv {
@@ -30,5 +37,29 @@ inline const std::vector<std::size_t> CallListingCuts = {10, 18, 27};
 /// its own; checks that it makes exactly `calls`, and that a failure of each of them in turn
 /// ends the run there: status, output up to that call, then the report.
 void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedCall>& calls);
+
+/// Checks that the encoders of a format's `Lines` write exactly the width that their layouts
+/// give, and nothing past it: a data line of every length, and the end line. A piece missing
+/// from a layout would otherwise make a failure name the wrong piece.
+template <class Lines>
+void CheckLinesKeepToTheirLayouts() {
+  std::array<std::uint8_t, MaxRecordBytes> bytes{};
+  bytes.fill(0xA5);
+  std::array<std::uint8_t, 2 * MaxRecordBytes> digits{};
+  digits.fill('A');
+  for (std::size_t count = 1; count <= MaxRecordBytes; ++count) {
+    std::array<std::uint8_t, 2 * LongestLine(Lines::DataLine)> line{};
+    line.fill('-');
+    const std::size_t size = Lines::EncodeDataLine(
+        line.data(), 0xFFFF, std::span(bytes).first(count), std::span(digits).first(2 * count));
+    EXPECT_EQ(size, LineWidth(Lines::DataLine, count)) << count << " data bytes";
+    EXPECT_EQ(line[size], '-') << "written past the data line of " << count << " bytes";
+  }
+  std::array<std::uint8_t, 2 * LongestLine(Lines::EndLine)> line{};
+  line.fill('-');
+  const std::size_t size = Lines::EncodeEndLine(line.data(), 0xFFFF);
+  EXPECT_EQ(size, LineWidth(Lines::EndLine, 0)) << "the end line";
+  EXPECT_EQ(line[size], '-') << "written past the end line";
+}
 
 }  // namespace hexconv

@@ -7,29 +7,13 @@ namespace hexconv {
 
 namespace {
 
-class Reader final : public InputFile {
+/// An output file whose content goes into the host's files at Commit.
+class FakeOutputFile final : public OutputFile {
  public:
-  explicit Reader(const FakeHost::File& file) : file_(file) {}
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (file_.failAt && position_ >= *file_.failAt) return {IoStatus::Failed, 0, 5};
-    std::size_t count = std::min({buffer.size(), file_.piece, file_.content.size() - position_});
-    if (file_.failAt) count = std::min(count, *file_.failAt - position_);
-    std::copy_n(file_.content.data() + position_, count, buffer.data());
-    position_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-
- private:
-  const FakeHost::File& file_;
-  std::size_t position_ = 0;
-};
-
-class Writer final : public OutputFile {
- public:
-  Writer(FakeHost& host, std::string name) : host_(host), name_(std::move(name)) {}
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-  ~Writer() override {
+  FakeOutputFile(FakeHost& host, std::string name) : host_(host), name_(std::move(name)) {}
+  FakeOutputFile(const FakeOutputFile&) = delete;
+  FakeOutputFile& operator=(const FakeOutputFile&) = delete;
+  ~FakeOutputFile() override {
     if (!committed_) host_.calls.push_back("drop " + name_);
   }
 
@@ -61,13 +45,24 @@ class Writer final : public OutputFile {
 
 }  // namespace
 
+IoResult FakeFile::Read(std::span<std::uint8_t> buffer) {
+  const std::size_t end = failAt_ ? std::min(*failAt_, content_.size()) : content_.size();
+  if (failAt_ && position_ >= end) return {IoStatus::Failed, 0, FailureCode};
+  const std::size_t count = std::min({buffer.size(), piece_, end - position_});
+  std::copy_n(content_.data() + position_, count, buffer.data());
+  position_ += count;
+  return {IoStatus::Done, count, 0};
+}
+
 std::unique_ptr<InputFile> FakeHost::Open(const std::string& name, std::string& reason) {
+  opened.push_back(name);
   const auto found = files.find(name);
   if (found == files.end()) {
     reason = Describe(2);
     return nullptr;
   }
-  return std::make_unique<Reader>(found->second);
+  const File& file = found->second;
+  return std::make_unique<FakeFile>(file.content, file.piece, file.failAt);
 }
 
 int FakeHost::WriteOutput(std::string_view text) {
@@ -86,7 +81,7 @@ std::unique_ptr<OutputFile> FakeHost::Create(const std::string& name, std::strin
     reason = Describe(found->second);
     return nullptr;
   }
-  return std::make_unique<Writer>(*this, name);
+  return std::make_unique<FakeOutputFile>(*this, name);
 }
 
 }  // namespace hexconv

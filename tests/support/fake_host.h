@@ -6,32 +6,58 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/host.h"
 
 namespace hexconv {
 
-/// Files in memory, read in pieces of a set size; a read, the making, writing or committing of
-/// an output file, and either output stream can be made to fail. It records what it was asked
-/// of the output files, in order.
+/// A file in memory, read in pieces of a set size; a read can be made to fail.
+class FakeFile final : public InputFile {
+ public:
+  /// Each read gives at most `piece` bytes; once `failAt` bytes are read, or the whole file if
+  /// it is shorter, every read fails with code 5 instead of giving the rest or the end.
+  explicit FakeFile(std::string_view content, std::size_t piece = SIZE_MAX,
+                    std::optional<std::size_t> failAt = std::nullopt)
+      : content_(content), piece_(piece), failAt_(failAt) {}
+
+  IoResult Read(std::span<std::uint8_t> buffer) override;
+
+  /// The code of a planted failure.
+  static constexpr int FailureCode = 5;
+
+ private:
+  std::string_view content_;
+  std::size_t piece_;
+  std::optional<std::size_t> failAt_;
+  std::size_t position_ = 0;
+};
+
+/// Files in memory, opened by name ("-" among them, for standard input, when a test puts it
+/// there), and the two output streams as strings; either stream, and the making, writing or
+/// committing of an output file, can be made to fail. It records what it was asked of the
+/// files, in order.
 class FakeHost final : public Host {
  public:
+  /// The content of a file and how FakeFile reads it.
   struct File {
     std::string content;
-    std::size_t piece = SIZE_MAX;         ///< Each read gives at most this many bytes.
-    std::optional<std::size_t> failAt{};  ///< The read fails once this many bytes are read.
+    std::size_t piece = SIZE_MAX;
+    std::optional<std::size_t> failAt{};
   };
 
   std::vector<std::string> arguments;
-  /// The files that Open finds ("-" for standard input), and those that Commit puts in place.
+  /// The files that Open finds, and those that an output file's Commit puts in place.
   std::map<std::string, File> files;
   std::string output;
   std::string error;
-  int outputFailure = 0;
-  int errorFailure = 0;
-  bool terminal = false;
+  int outputFailure = 0;  ///< The code that every write to standard output fails with; 0: none.
+  int errorFailure = 0;   ///< The same for standard error.
+  std::vector<std::string> opened;  ///< The name of each Open, in order.
+  bool terminal = false;            ///< Whether standard output is a terminal.
   /// The error code of each output file's Create, Write or Commit, by the file's name.
   std::map<std::string, int> createFailures;
   std::map<std::string, int> writeFailures;
@@ -42,6 +68,7 @@ class FakeHost final : public Host {
 
   std::vector<std::string> Arguments() override { return arguments; }
   std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) override;
+  /// "error" and the code: a test sees which code was described.
   std::string Describe(int code) override { return "error " + std::to_string(code); }
   int WriteOutput(std::string_view text) override;
   int WriteError(std::string_view text) override;

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "core/output_stream.h"
-
 namespace hexconv {
 
 std::string CrLfLines(const std::vector<std::string>& lines) {
@@ -13,11 +11,11 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::vector<std::string> DataLines(int first, int count) {
+std::vector<std::string> DataLines(int first, int count, int step) {
   std::vector<std::string> lines;
   char text[4];
-  for (int i = first; i < first + count; ++i) {
-    std::snprintf(text, sizeof text, "%02X", i % 256);
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(text, sizeof text, "%02X", (first + step * i) % 256);
     lines.emplace_back(text);
   }
   return lines;
@@ -28,9 +26,10 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-std::string ReportText(int errorNumber, Location where) {
-  const auto report = OutputStream::FormatReport(errorNumber, where);
-  return {report.begin(), report.end()};
+std::string Concatenated(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
 }
 
 }  // namespace hexconv

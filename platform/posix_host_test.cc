@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// The POSIX host on real descriptors: a terminal's Enter key, calls cut short by a signal, a
+// file that cannot be opened and a stream that cannot take its text.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "core/host.h"
+
+namespace hexconv {
+namespace {
+
+extern "C" void OnAlarm(int /*signal*/) {}
+
+/// SIGALRM with a handler that does not restart calls, so that one that it cuts short fails
+/// with EINTR, as under a tool that has handlers of its own; the old action comes back after.
+class Interrupting {
+ public:
+  Interrupting() {
+    struct sigaction action {};
+    action.sa_handler = OnAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous_);
+  }
+  Interrupting(const Interrupting&) = delete;
+  Interrupting& operator=(const Interrupting&) = delete;
+  ~Interrupting() { sigaction(SIGALRM, &previous_, nullptr); }
+
+  /// Signals `thread` a few times, some of them while it is blocked in a call, then does
+  /// `then`, which lets the call finish.
+  template <class Then>
+  static std::thread SignalThen(pthread_t thread, Then then) {
+    return std::thread([thread, then] {
+      for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pthread_kill(thread, SIGALRM);
+      }
+      then();
+    });
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+Host& TheHost() {
+  static char name[] = "lstcheck";
+  static char argument[] = "a.lst";
+  static std::array<char*, 3> argv = {name, argument, nullptr};
+  return OpenStandardHost(2, argv.data());
+}
+
+std::string ReadAll(InputFile& file) {
+  std::string text;
+  std::array<std::uint8_t, 64> buffer{};
+  for (;;) {
+    const IoResult result = file.Read(buffer);
+    if (result.status != IoStatus::Done || result.count == 0) return text;
+    text.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.count));
+  }
+}
+
+TEST(PosixHostTest, TheArgumentsAfterTheProgramsNameOnEveryCall) {
+  EXPECT_EQ(TheHost().Arguments(), std::vector<std::string>{"a.lst"});
+  EXPECT_EQ(&TheHost(), &TheHost());
+}
+
+TEST(PosixHostTest, AFileThatCannotBeOpenedGivesItsReason) {
+  std::string reason;
+  EXPECT_EQ(TheHost().Open("/nonexistent/a.lst", reason), nullptr);
+  EXPECT_EQ(reason, TheHost().Describe(ENOENT));
+}
+
+TEST(PosixHostTest, ATerminalGivesBackTheCrOfTheEnterKey) {
+  const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(controller, 0);
+  ASSERT_EQ(grantpt(controller), 0);
+  ASSERT_EQ(unlockpt(controller), 0);
+  std::string reason;
+  const auto terminal = TheHost().Open(ptsname(controller), reason);
+  ASSERT_NE(terminal, nullptr) << reason;
+  // Typed: 3E, Enter; the terminal hands the line over with LF for the CR.
+  ASSERT_EQ(write(controller, "3E\r", 3), 3);
+  std::array<std::uint8_t, 16> buffer{};
+  IoResult result = terminal->Read(buffer);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.count)),
+            "3E\r");
+  // A terminal in raw mode passes its bytes on as they come, an LF too.
+  struct termios raw {};
+  ASSERT_EQ(tcgetattr(controller, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(controller, TCSANOW, &raw), 0);
+  const auto rawTerminal = TheHost().Open(ptsname(controller), reason);
+  ASSERT_NE(rawTerminal, nullptr) << reason;
+  ASSERT_EQ(write(controller, "3E\n", 3), 3);
+  result = rawTerminal->Read(buffer);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(result.count)),
+            "3E\n");
+  close(controller);
+}
+
+TEST(PosixHostTest, AnOpenAndAReadCutShortBySignalsAreMadeAgain) {
+  const Interrupting alarms;
+  const std::string fifo = testing::TempDir() + "/posix_host_test.fifo";
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opening a FIFO waits for its writer, and reading it for the writer's bytes.
+  std::thread writer = Interrupting::SignalThen(pthread_self(), [&fifo] {
+    const int descriptor = open(fifo.c_str(), O_WRONLY);
+    for (int i = 0; i < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    (void)!write(descriptor, "3E\r\n", 4);
+    close(descriptor);
+  });
+  std::string reason;
+  const auto file = TheHost().Open(fifo, reason);
+  ASSERT_NE(file, nullptr) << reason;
+  std::thread reader = Interrupting::SignalThen(pthread_self(), [] {});
+  EXPECT_EQ(ReadAll(*file), "3E\r\n");
+  writer.join();
+  reader.join();
+  unlink(fifo.c_str());
+}
+
+TEST(PosixHostTest, AWriteCutShortBySignalsIsMadeAgainAndAFullDiskIsAnError) {
+  const Interrupting alarms;
+  const int saved = dup(STDOUT_FILENO);
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  // A full pipe makes the write wait, until the signals and then the reader come.
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  while (write(ends[1], "xxxxxxxxxxxxxxxx", 16) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  dup2(ends[1], STDOUT_FILENO);
+  std::thread drain = Interrupting::SignalThen(pthread_self(), [&ends] {
+    std::array<char, 4096> buffer{};
+    while (read(ends[0], buffer.data(), buffer.size()) > 0) {
+    }
+  });
+  const int written = TheHost().WriteOutput(std::string(100000, 'y'));
+  dup2(saved, STDOUT_FILENO);
+  close(ends[1]);
+  drain.join();
+  close(ends[0]);
+  EXPECT_EQ(written, 0);
+
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  dup2(full, STDOUT_FILENO);
+  const int code = TheHost().WriteOutput("3E\n");
+  dup2(saved, STDOUT_FILENO);
+  close(full);
+  close(saved);
+  EXPECT_EQ(code, ENOSPC);
+}
+
+}  // namespace
+}  // namespace hexconv
