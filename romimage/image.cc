@@ -2,57 +2,12 @@
 #include "romimage/image.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "core/block_input.h"
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
 
 namespace hexconv::romimage {
-
-namespace {
-
-/// A file as the listing reader reads it, in large blocks that the reader takes in its own
-/// small ones. A failed read, the end of the input to the reader, is kept here.
-class ListingInput final : public InputFile {
- public:
-  explicit ListingInput(InputFile& file) : file_(file) {}
-
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (next_ == size_ && !Refill()) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
-    const std::size_t count = std::min(buffer.size(), size_ - next_);
-    std::memcpy(buffer.data(), block_.data() + next_, count);
-    next_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-
-  bool Failed() const { return failed_; }
-  int FailureCode() const { return failureCode_; }
-
- private:
-  bool Refill() {
-    if (ended_) return false;
-    const IoResult result = file_.Read(block_);
-    if (result.status != IoStatus::Done || result.count == 0) {
-      failed_ = result.status != IoStatus::Done;
-      failureCode_ = result.code;
-      ended_ = true;
-      return false;
-    }
-    next_ = 0;
-    size_ = std::min(result.count, block_.size());
-    return true;
-  }
-
-  InputFile& file_;
-  std::array<std::uint8_t, 1 << 16> block_{};
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
-  int failureCode_ = 0;
-};
-
-}  // namespace
 
 void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
                                 std::span<const std::uint8_t> /*digits*/) {
@@ -111,7 +66,7 @@ std::size_t ListingLoader::PutDataLines(std::span<const std::uint8_t> units) {
 }
 
 ListingLoader::Outcome ListingLoader::Load(InputFile& file) {
-  ListingInput input(file);
+  BlockInput input(file);
   ListingReader reader(input);
   // ConvertListing's loop, whole-block path and all, with each line counted.
   while (!reader.AtEndOfInput()) {
