@@ -194,13 +194,26 @@ class Runner:
             self.env.update(WINEDEBUG="-all",
                             WINEPREFIX=os.path.join(os.path.dirname(romimage), "wineprefix"))
 
+        self.bare_lf = []
+
     def command(self, args):
         return ([self.wine] if self.wine else []) + [self.romimage] + args
 
+    def text(self, what, args, text):
+        """A text that the program wrote, `what` for `args`, with LF line ends: every text of
+        the Windows program to a file or a pipe ends its lines with CR LF."""
+        if self.wine and text:
+            if text.count(b"\n") != text.count(b"\r\n"):
+                self.bare_lf.append("%s %r: a line ends without CR" % (what, args))
+            text = text.replace(b"\r\n", b"\n")
+        return text.decode("utf-8", "replace")
+
     def run(self, args, data=b"", cwd=None, **options):
+        """The exit status, standard output as it is (an image) and standard error."""
         result = subprocess.run(self.command(args), input=data, capture_output=True,
                                 cwd=cwd or self.work, env=self.env, **options)
-        return result.returncode, result.stdout, result.stderr.decode("utf-8", "replace")
+        return (result.returncode, result.stdout,
+                self.text("standard error", args, result.stderr))
 
 
 def folder_files(folder):
@@ -307,7 +320,8 @@ def check_help(runner, problems):
     for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
                           ("--version", b"romimage (hexconv) ")):
         got = runner.run([option, "--nonsense"])
-        if got[0] != 0 or not got[1].startswith(start) or got[2]:
+        out = runner.text("standard output", [option], got[1]).encode()
+        if got[0] != 0 or not out.startswith(start) or got[2]:
             problems.append("%s: got %r" % (option, got[:2]))
 
 
@@ -321,7 +335,7 @@ def check_terminal(runner, problems):
                                    stdout=follower, stderr=subprocess.PIPE, cwd=runner.work,
                                    env=runner.env)
         os.close(follower)
-        err = process.communicate()[1].decode()
+        err = runner.text("standard error", args, process.communicate()[1])
         os.close(leader)
         wanted = ("romimage: standard output: is a terminal, where an image has no place; give "
                   "-o FILE, or send it to a file with >\n" if status else "")
@@ -419,6 +433,7 @@ def main():
             if server:
                 subprocess.run([server, "-k"], env=runner.env)
                 subprocess.run([server, "-w"], env=runner.env)
+    problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)
     if problems:
