@@ -53,6 +53,8 @@ for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "fl
 print()
 print("lstcheck on the 4 MiB listing / ihexconv: %.2f" %
       (mean("lstcheck:image16") / mean("pair-ihexconv:image16")))
+print("romimage on the 4 MiB listing / ihexconv: %.2f" %
+      (mean("romimage:image16") / mean("pair-ihexconv:image16")))
 print()
 print("Median wall times (ms), and over how many runs:")
 for name, runs in times.items():

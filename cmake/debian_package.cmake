@@ -85,7 +85,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "lstcheck reads listings as the converters do and warns, as a compiler\n"
   "would, of each line that does not give what it seems to: a remark after a\n"
   "value, Unix line ends, a byte order mark, addresses written twice, data\n"
-  "that runs past FFFF.")
+  "that runs past FFFF.\n"
+  "\n"
+  "romimage makes listings into the raw images that an EPROM programmer\n"
+  "burns: the chip's size, unused bytes filled, from chip address 0, split\n"
+  "into even and odd bytes and cut into chips, and checked.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

@@ -31,6 +31,11 @@ if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"
   echo "FAIL: the installed lstcheck gives: $out"
   exit 1
 fi
+out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/romimage" --size 2 | od -An -tx1)
+if [ "$out" != " 3e ff" ]; then
+  echo "FAIL: the installed romimage gives: $out"
+  exit 1
+fi
 # The newest entry of the changelog is signed with an address, even with no maintainer named.
 signer=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p' |
   head -n 1)
