@@ -53,6 +53,8 @@ for program, floor, peer in (("ihexconv", "floor-hex", "ihex"), ("srecconv", "fl
 print()
 print("lstcheck on the 4 MiB listing / ihexconv: %.2f" %
       (mean("lstcheck:image16") / mean("pair-ihexconv:image16")))
+print("romimage on the 4 MiB listing / ihexconv: %.2f" %
+      (mean("romimage:image16") / mean("pair-ihexconv:image16")))
 print("hexlist on the 4 MiB listing's Intel HEX / ihexconv writing it: %.2f" %
       (mean("hexlist-hex:image16") / mean("pair-ihexconv-hexlist:image16")))
 print("hexlist on the 4 MiB listing's S-records / srecconv writing them: %.2f" %

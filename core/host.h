@@ -12,6 +12,19 @@
 
 namespace hexconv {
 
+/// A file that is written whole or not at all: it goes to a new temporary file beside its
+/// name and takes the place of any older file of that name only at Commit. Dropped before
+/// Commit, or after a failed one, it leaves no trace and the older file as it was. A name
+/// that is a device (or a FIFO) is written directly, since nothing can take its place.
+struct OutputFile {
+  virtual ~OutputFile() = default;
+  /// Writes all of `bytes`; returns 0, or the system's error code.
+  virtual int Write(std::span<const std::uint8_t> bytes) = 0;
+  /// Makes the file complete on disk and puts it under its name; returns 0, or the system's
+  /// error code.
+  virtual int Commit() = 0;
+};
+
 /// The operating system as the tools with options and file arguments (lstcheck and its kin)
 /// need it. Abstract so that tests can run a whole tool on scripted files and streams.
 struct Host {
@@ -28,9 +41,23 @@ struct Host {
   virtual int WriteOutput(std::string_view text) = 0;
   /// Writes all of `text` to standard error, as WriteOutput does.
   virtual int WriteError(std::string_view text) = 0;
-  /// Writes all of `bytes` to standard output as they are, with no change of line ends or
-  /// code page (a hex listing, which has its own CR LF); returns as WriteOutput does.
-  virtual int WriteOutputBytes(std::string_view bytes) = 0;
+
+  // What the tools that write files of their own (romimage) need besides. A host that a
+  // test makes for another tool may leave them as they are.
+
+  /// Whether standard output is a terminal (a console window on Windows).
+  virtual bool OutputIsTerminal() { return false; }
+  /// Writes all of `bytes` to standard output as they are, never as text (no CR added before
+  /// LF on Windows); returns 0, or the system's error code, as WriteOutput does.
+  virtual int WriteOutputBytes(std::span<const std::uint8_t> bytes) {
+    return WriteOutput(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+  /// Starts writing the file `name` (UTF-8) whole (OutputFile); on failure returns nullptr and
+  /// puts the system's reason into `reason`.
+  virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) {
+    reason = "no file can be written here: " + name;
+    return nullptr;
+  }
 };
 
 /// The process's own arguments, files and standard streams, from main's `argc` and `argv`.

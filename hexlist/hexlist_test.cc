@@ -30,7 +30,7 @@ class CountingHost final : public Host {
     return host.WriteOutput(text);
   }
   int WriteError(std::string_view text) override { return host.WriteError(text); }
-  int WriteOutputBytes(std::string_view bytes) override {
+  int WriteOutputBytes(std::span<const std::uint8_t> bytes) override {
     writes.push_back(bytes.size());
     return host.WriteOutputBytes(bytes);
   }

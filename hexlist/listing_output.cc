@@ -83,7 +83,8 @@ void ListingOutput::Finish() {
 
 void ListingOutput::Flush() {
   if (fill_ > 0 && failure_ == 0) {
-    failure_ = host_.WriteOutputBytes(std::string_view(buffer_.data(), fill_));
+    failure_ = host_.WriteOutputBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), fill_));
   }
   fill_ = 0;
 }

@@ -2,11 +2,12 @@
 #include "lstcheck/checker.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
 #include <numeric>
 #include <optional>
 #include <vector>
 
+#include "core/block_input.h"
 #include "core/hex.h"
 #include "core/listing_reader.h"
 
@@ -21,41 +22,13 @@ constexpr std::uint8_t Sub = 0x1A;
 /// How much of a file's start tells what kind of file it is.
 constexpr std::size_t SampleSize = 4096;
 
-/// A file as the listing reader reads it. Reads go to the file in large blocks, which the
-/// reader takes in its own small ones, and every byte is tallied on the way: the lone LF
+/// A file as the listing reader reads it, with every byte tallied on the way: the lone LF
 /// bytes, which the reader keeps in its lines or skips, and what follows a SUB, which it never
-/// reads. A failed read, the end of the input to the reader, is kept here.
-class ListingInput final : public InputFile {
+/// reads.
+class ListingInput final : public BlockInput {
  public:
-  explicit ListingInput(InputFile& file) : file_(file) {}
+  using BlockInput::BlockInput;
 
-  /// Reads the start of the file, however the file gives it, for KindOfFile: up to
-  /// SampleSize bytes, fewer only at the end of the file.
-  std::span<const std::uint8_t> Start() {
-    while (size_ < SampleSize && Refill(size_)) {
-    }
-    return std::span(block_.data(), size_);
-  }
-
-  /// Whether the file has ended: Start then gave it whole.
-  bool Ended() const { return ended_; }
-
-  IoResult Read(std::span<std::uint8_t> buffer) override {
-    if (next_ == size_ && !Refill(0)) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
-    const std::size_t count = std::min(buffer.size(), size_ - next_);
-    std::memcpy(buffer.data(), block_.data() + next_, count);
-    next_ += count;
-    return {IoStatus::Done, count, 0};
-  }
-
-  /// Reads, and tallies, the rest of the file, which the reader has left behind a SUB.
-  void Drain() {
-    next_ = size_;
-    while (Refill(0)) next_ = size_;
-  }
-
-  bool Failed() const { return failed_; }
-  int FailureCode() const { return failureCode_; }
   std::uint64_t LoneLf() const { return loneLf_; }
   /// The line in which the first SUB stands, 0 if there is none.
   std::uint64_t SubLine() const { return subLine_; }
@@ -65,21 +38,7 @@ class ListingInput final : public InputFile {
   std::span<const std::uint8_t> Lost() const { return std::span(lost_.data(), lostSize_); }
 
  private:
-  /// Reads into the block from `from` on; false once the file has ended or failed.
-  bool Refill(std::size_t from) {
-    if (ended_) return false;
-    const IoResult result = file_.Read(std::span(block_).subspan(from));
-    if (result.status != IoStatus::Done || result.count == 0) {
-      failed_ = result.status != IoStatus::Done;
-      failureCode_ = result.code;
-      ended_ = true;
-      return false;
-    }
-    next_ = from == 0 ? 0 : next_;
-    size_ = from + std::min(result.count, block_.size() - from);
-    Tally(std::span(block_.data() + from, size_ - from));
-    return true;
-  }
+  void Observe(std::span<const std::uint8_t> bytes) override { Tally(bytes); }
 
   static bool IsPadding(std::uint8_t byte) {
     return byte == Sub || byte == 0 || byte == Cr || byte == Lf || byte == ' ' || byte == '\t';
@@ -102,13 +61,6 @@ class ListingInput final : public InputFile {
     }
   }
 
-  InputFile& file_;
-  std::array<std::uint8_t, 1 << 16> block_{};
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
-  int failureCode_ = 0;
   // Every CR ends exactly one line, so the line of the SUB is one more than the CRs before it.
   std::uint64_t lineEnds_ = 0;
   std::uint8_t previous_ = 0;
@@ -527,7 +479,7 @@ std::string MemoryMap::Text() const {
 
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
-  const FileKind fileKind = KindOfFile(input.Start(), input.Ended());
+  const FileKind fileKind = KindOfFile(input.Start(SampleSize), input.Ended());
   ListingReader reader(input);
   Reset();
   notText_ = fileKind != FileKind::Listing;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "core/host.h"
@@ -69,6 +70,53 @@ int WriteBytes(HANDLE handle, std::string_view bytes) {
   }
   return 0;
 }
+
+/// An output file: a temporary file beside its name, moved over it at Commit and deleted if
+/// it never gets there; or a device written directly (`temporary_` empty).
+class Win32Output final : public OutputFile {
+ public:
+  Win32Output(HANDLE handle, std::wstring name, std::wstring temporary)
+      : handle_(handle), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  Win32Output(const Win32Output&) = delete;
+  Win32Output& operator=(const Win32Output&) = delete;
+  ~Win32Output() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+  }
+
+  int Write(std::span<const std::uint8_t> bytes) override {
+    while (!bytes.empty()) {
+      DWORD count = 0;
+      const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20));
+      if (!WriteFile(handle_, bytes.data(), size, &count, nullptr)) {
+        return static_cast<int>(GetLastError());
+      }
+      if (count == 0) return static_cast<int>(win32::ErrorDiskFull);
+      bytes = bytes.subspan(count);
+    }
+    return 0;
+  }
+
+  int Commit() override {
+    // On disk before it takes the older file's place, so that a crash leaves one or the other.
+    if (!temporary_.empty() && !FlushFileBuffers(handle_)) return static_cast<int>(GetLastError());
+    const BOOL closed = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!closed) return static_cast<int>(GetLastError());
+    if (temporary_.empty()) return 0;
+    if (!MoveFileExW(temporary_.c_str(), name_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return static_cast<int>(GetLastError());
+    }
+    temporary_.clear();
+    return 0;
+  }
+
+ private:
+  HANDLE handle_;
+  std::wstring name_;
+  std::wstring temporary_;
+};
 
 /// Writes `text` (UTF-8, lines ending with LF) to a standard stream: to a console as UTF-16
 /// through the console's own call, so that every character shows as typed whatever the
@@ -140,8 +188,52 @@ class Win32Host final : public Host {
 
   int WriteOutput(std::string_view text) override { return WriteAll(STD_OUTPUT_HANDLE, text); }
   int WriteError(std::string_view text) override { return WriteAll(STD_ERROR_HANDLE, text); }
-  int WriteOutputBytes(std::string_view bytes) override {
-    return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+
+  int WriteOutputBytes(std::span<const std::uint8_t> bytes) override {
+    return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE),
+                      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+  bool OutputIsTerminal() override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  }
+
+  std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override {
+    const std::wstring wide = Wide(name);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      reason = "Is a directory";
+      return nullptr;
+    }
+    // A device (NUL, COM1) is written as it is.
+    const HANDLE existing = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+      if (GetFileType(existing) != FILE_TYPE_DISK) {
+        return std::make_unique<Win32Output>(existing, wide, std::wstring());
+      }
+      CloseHandle(existing);
+    }
+    // Made new, never an existing file or a link planted under the name; another name is
+    // tried when one is taken.
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+      std::wstring temporary = wide + L".";
+      for (int i = 0; i < 8; ++i)
+        temporary += L"abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+      temporary += L".tmp";
+      const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        return std::make_unique<Win32Output>(handle, wide, std::move(temporary));
+      }
+      const DWORD error = GetLastError();
+      if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
+        reason = Describe(static_cast<int>(error));
+        return nullptr;
+      }
+    }
   }
 
  private:

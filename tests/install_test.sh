@@ -31,6 +31,11 @@ if [ $? -ne 1 ] || [[ $out != "<stdin>:1: warning: 'DEAD' gives the one byte AD"
   echo "FAIL: the installed lstcheck gives: $out"
   exit 1
 fi
+out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/romimage" --size 2 | od -An -tx1)
+if [ "$out" != " 3e ff" ]; then
+  echo "FAIL: the installed romimage gives: $out"
+  exit 1
+fi
 out=$(printf ':0300300002337A1E\r\n:00000001FF\r\n' | "$prefix/bin/hexlist" && echo .)
 if [ "$out" != $':0030\r\n02\r\n33\r\n7A\r\n$0000\r\n.' ]; then
   echo "FAIL: the installed hexlist gives: $out"

@@ -65,6 +65,15 @@ checks() {  # NAME PROGRAM...
   [[ $got == "slip.lst:2: warning: '3F ; byte' gives the byte BE, not 3F"*"[data-text]" ]] ||
     fail "$name on a slip: $got"
 }
+# romimage makes the example listing into the even and the odd bytes of its first 118 hex.
+images() {  # NAME PROGRAM...
+  local name=$1 got
+  shift
+  cp examples/monitor.lst "$work/monitor.lst"
+  got=$(cd "$work" && "$@" -v --base 0 --size 0x118 --lanes 2 -o m.bin monitor.lst 2>&1 | tr -d '\r')
+  same "$name on the example" "$got" $'m.0.bin: 0000-0116 lane 0 sum 8043\nm.1.bin: 0001-0117 lane 1 sum 8259'
+  same "$name: the odd bytes" "$(od -An -tx1 -N6 "$work/m.1.bin" | tr -s ' ')" " 31 ff 00 ff ff ff"
+}
 # hexlist finds a wrong checksum (its runs on the examples are in tests/example_runs.txt).
 reads_strictly() {  # NAME PROGRAM...
   local name=$1 got
@@ -143,6 +152,7 @@ check_deb() {
   done
   runs_examples "$1" "$root/usr/bin" ""
   checks "lstcheck from $1" "$root/usr/bin/lstcheck"
+  images "romimage from $1" "$root/usr/bin/romimage"
   reads_strictly "hexlist from $1" "$root/usr/bin/hexlist"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
@@ -245,6 +255,7 @@ OriginalFilename=$file.exe"
   "$(dirname "$wine")/wineserver" -w
   runs_examples "$1" "$root" .exe "$wine"
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
+  images "romimage.exe from $1" "$wine" "$root/romimage.exe"
   reads_strictly "hexlist.exe from $1" "$wine" "$root/hexlist.exe"
   "$(dirname "$wine")/wineserver" -w
 }

@@ -37,7 +37,9 @@ class FakeFile final : public InputFile {
 };
 
 /// Files in memory, opened by name ("-" among them, for standard input, when a test puts it
-/// there), and the two output streams as strings; either stream can be made to fail.
+/// there), and the two output streams as strings; either stream, and the making, writing or
+/// committing of an output file, can be made to fail. It records what it was asked of the
+/// files, in order.
 class FakeHost final : public Host {
  public:
   /// The content of a file and how FakeFile reads it.
@@ -48,12 +50,21 @@ class FakeHost final : public Host {
   };
 
   std::vector<std::string> arguments;
+  /// The files that Open finds, and those that an output file's Commit puts in place.
   std::map<std::string, File> files;
   std::string output;
   std::string error;
   int outputFailure = 0;  ///< The code that every write to standard output fails with; 0: none.
   int errorFailure = 0;   ///< The same for standard error.
   std::vector<std::string> opened;  ///< The name of each Open, in order.
+  bool terminal = false;            ///< Whether standard output is a terminal.
+  /// The error code of each output file's Create, Write or Commit, by the file's name.
+  std::map<std::string, int> createFailures;
+  std::map<std::string, int> writeFailures;
+  std::map<std::string, int> commitFailures;
+  /// "create NAME", "write NAME", "commit NAME" and "drop NAME" (an output file dropped before
+  /// its Commit), in order.
+  std::vector<std::string> calls;
 
   std::vector<std::string> Arguments() override { return arguments; }
   std::unique_ptr<InputFile> Open(const std::string& name, std::string& reason) override;
@@ -61,8 +72,8 @@ class FakeHost final : public Host {
   std::string Describe(int code) override { return "error " + std::to_string(code); }
   int WriteOutput(std::string_view text) override;
   int WriteError(std::string_view text) override;
-  /// As WriteOutput: the fake changes no line end either way.
-  int WriteOutputBytes(std::string_view bytes) override { return WriteOutput(bytes); }
+  bool OutputIsTerminal() override { return terminal; }
+  std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override;
 };
 
 }  // namespace hexconv

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "core/host.h"
+#include "core/record_builder.h"
+#include "core/record_writer.h"
+
+namespace hexconv::romimage {
+
+/// Two lines that write one address with two different bytes: `earlier` and `later` count
+/// the lines of all the listings read, from 1; `later` is 0 while there is none.
+struct Conflict {
+  std::uint16_t address = 0;
+  std::uint8_t earlierByte = 0;
+  std::uint8_t laterByte = 0;
+  std::uint64_t earlier = 0;
+  std::uint64_t later = 0;
+};
+
+/// The 65,536 addresses as a listing's records fill them: a record writer behind the
+/// converters' record builder that keeps each address's byte, whether it was written, and the
+/// line that wrote it. The builder is told each data line's number first (Claim), so that the
+/// records it writes later carry their lines.
+class RomMemory {
+ public:
+  /// Keeps `bytes` from `address` on; their digits are not needed.
+  void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::span<const std::uint8_t> digits);
+  /// A start address has no place in an image.
+  void WriteEndRecord(std::uint16_t /*startAddress*/) {}
+
+  /// Back to no address written; `keepLater`: a later byte for an address replaces an earlier
+  /// one, as loaders do, instead of making a Conflict.
+  void Clear(bool keepLater);
+
+  /// The data line numbered `line` gives the byte at `address`.
+  void Claim(std::uint16_t address, std::uint64_t line) { pending_[address] = line; }
+
+  bool Written(std::uint16_t address) const { return written_[address] != 0; }
+  std::uint8_t Byte(std::uint16_t address) const { return image_[address]; }
+  /// The line that last wrote `address`.
+  std::uint64_t Line(std::uint16_t address) const { return line_[address]; }
+  /// Of the addresses from `first` on, `size` of them, the one whose first two bytes came
+  /// first, at the later of their lines; `later` 0 when there is none.
+  Conflict FirstConflict(std::uint32_t first, std::uint32_t size) const;
+
+ private:
+  bool keepLater_ = false;
+  std::array<std::uint8_t, 0x10000> image_{};
+  std::array<std::uint8_t, 0x10000> written_{};
+  std::array<std::uint64_t, 0x10000> line_{};
+  std::array<std::uint64_t, 0x10000> pending_{};
+  // The first two bytes for each address that got two (--crop leaves out those outside the
+  // image, so each address keeps its own).
+  std::array<std::uint64_t, 0x10000> conflictEarlier_{};
+  std::array<std::uint64_t, 0x10000> conflictLater_{};
+  std::array<std::uint8_t, 0x10000> conflictEarlierByte_{};
+  std::array<std::uint8_t, 0x10000> conflictLaterByte_{};
+};
+
+/// Reads listings in turn, as one, into a RomMemory: each file by the converters' own reader
+/// and line rules into one record builder, whose address goes on from one file to the next.
+class ListingLoader {
+ public:
+  explicit ListingLoader(RomMemory& memory) : memory_(memory), builder_(memory) {}
+
+  /// Starts again with no line read and the builder as at a new run; `keepLater` as for
+  /// RomMemory::Clear.
+  void Reset(bool keepLater) {
+    keepLater_ = keepLater;
+    Reset();
+  }
+  /// The same, with the rule for an address written twice as it was.
+  void Reset();
+
+  /// How the reading of a file ended: `read` false when a read failed with the system's `code`.
+  struct Outcome {
+    bool read = true;
+    int code = 0;
+  };
+
+  /// Reads `file` from its first byte to its end (a SUB byte, or the end of the file).
+  Outcome Load(InputFile& file);
+
+  /// Closes the last record: the memory is then complete.
+  void Finish() { builder_.Finish(); }
+
+  /// The lines read so far, in all files.
+  std::uint64_t Lines() const { return line_; }
+
+  // What the converters' line rules hand the builder (PutListingLine), and their whole-block
+  // path: each data byte's line is claimed before the builder takes it.
+  void SetOrigin(std::uint16_t address) { builder_.SetOrigin(address); }
+  void SetStart(std::uint16_t /*address*/) {}
+  void PutByte(std::uint16_t value) {
+    memory_.Claim(builder_.CurrentAddress(), line_);
+    builder_.PutByte(value);
+  }
+  std::size_t PutDataLines(std::span<const std::uint8_t> units);
+
+ private:
+  RomMemory& memory_;
+  RecordBuilder<RomMemory> builder_;
+  std::uint64_t line_ = 0;
+  bool keepLater_ = false;
+};
+
+}  // namespace hexconv::romimage

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: MIT
+// The work of romimage: the listings read in turn, what they give checked against the window
+// asked for, and the image cut into lanes and chips and written, each file whole or not at all.
+
+#include "romimage/romimage.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "romimage/image.h"
+#include "romimage/options.h"
+
+namespace hexconv::romimage {
+
+namespace {
+
+constexpr std::string_view Usage = "Usage: romimage [OPTION]... [FILE]...\n";
+
+constexpr std::string_view Help =
+    "Reads byte listings as ihexconv and srecconv read them, in turn as one\n"
+    "listing, and writes the ROM image that they give: the chip's bytes from chip\n"
+    "address 0, those that the listing does not write at the erased value FF.\n"
+    "With no FILE, or when FILE is -, reads standard input.\n"
+    "\n"
+    "      --base ADDR     the CPU address of the image's first byte, in hex\n"
+    "                      (E000, 0xE000); default: the lowest address written\n"
+    "      --size SIZE     the image's size in bytes: decimal, with K for 1024, or\n"
+    "                      hex after 0x (8K, 8192, 0x2000); default: up to the\n"
+    "                      highest address written\n"
+    "      --fill BYTE     the byte, in hex, of every address that the listing does\n"
+    "                      not write (default FF)\n"
+    "      --lanes N       split the image into N lanes (1, 2 or 4) for chips side\n"
+    "                      by side: lane k holds the bytes whose offset from the\n"
+    "                      base leaves k when divided by N\n"
+    "      --chip SIZE     cut each lane into chips of SIZE bytes\n"
+    "  -o FILE             write the image to FILE; with more than one file, each\n"
+    "                      file's number goes before FILE's extension (rom.0.bin)\n"
+    "      --crop          leave out the bytes that lie outside the image\n"
+    "      --overlap=last  keep the later byte of an address written twice\n"
+    "  -v                  a line on standard error for each file written: its\n"
+    "                      addresses, its lane and the sum of its bytes\n"
+    "      --help          display this help and exit\n"
+    "      --version       output version information and exit\n"
+    "\n"
+    "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
+    "or with -o -, the one image goes to standard output, but never to a terminal.\n"
+    "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
+    "what was asked (FILE:LINE: error: TEXT on standard error, and nothing is\n"
+    "written); 2 for a wrong command line, a file that could not be read or an\n"
+    "image that could not be written.\n";
+
+/// The files read, so that a line counted over all of them can be named as FILE:LINE.
+class LineNames {
+ public:
+  explicit LineNames(std::size_t files) { files_.reserve(files); }
+
+  /// The file `name` starts after the `before` lines of those before it.
+  void Start(std::string name, std::uint64_t before) {
+    files_.push_back({std::move(name), before, before});
+  }
+  /// The current file ends after `lines` lines of all the files.
+  void End(std::uint64_t lines) { files_.back().end = lines; }
+
+  /// "FILE:LINE" for the line counted `line` over all files; line 1 of the first file for
+  /// a listing that has no lines.
+  std::string Name(std::uint64_t line) const {
+    const File& file = Find(line);
+    return file.name + ":" + std::to_string(line > file.before ? line - file.before : 1);
+  }
+
+  /// How an error at `at` names the earlier line `line`: "line 3" in the same file.
+  std::string Earlier(std::uint64_t line, std::uint64_t at) const {
+    const File& file = Find(line);
+    if (&file == &Find(at)) return "line " + std::to_string(line - file.before);
+    return Name(line);
+  }
+
+ private:
+  struct File {
+    std::string name;
+    std::uint64_t before;
+    std::uint64_t end;
+  };
+
+  /// The file of `line`; the first file for none.
+  const File& Find(std::uint64_t line) const {
+    const auto file = std::ranges::find_if(
+        files_, [line](const File& file) { return line > file.before && line <= file.end; });
+    return file == files_.end() ? files_.front() : *file;
+  }
+
+  std::vector<File> files_;
+};
+
+/// A line of the listing that does not fit what was asked; line 0 for the listing as a whole.
+struct ListingError {
+  std::uint64_t line;
+  std::string text;
+};
+
+/// The addresses of the image: `size` bytes from `base`.
+struct Window {
+  std::uint16_t base = 0;
+  std::uint32_t size = 0;
+
+  bool Holds(std::uint32_t address) const { return address >= base && address - base < size; }
+  std::string Text() const {
+    return WordText(base) + "-" + WordText(static_cast<std::uint16_t>(base + size - 1));
+  }
+};
+
+/// The lowest and the highest address written; lowest MaxImageSize for none.
+struct Extent {
+  std::uint32_t lowest = MaxImageSize;
+  std::uint32_t highest = 0;
+};
+
+Extent FindExtent(const RomMemory& memory) {
+  Extent extent;
+  for (std::uint32_t address = 0; address < MaxImageSize; ++address) {
+    if (!memory.Written(static_cast<std::uint16_t>(address))) continue;
+    extent.lowest = std::min(extent.lowest, address);
+    extent.highest = address;
+  }
+  return extent;
+}
+
+/// The window that the options and the listing give; an error when it does not lie within
+/// 0000 to FFFF.
+std::optional<Window> FindWindow(const RomMemory& memory, const Options& options,
+                                 const Extent& extent, std::vector<ListingError>& errors) {
+  Window window;
+  window.base = options.base.value_or(static_cast<std::uint16_t>(extent.lowest));
+  if (options.size) {
+    window.size = *options.size;
+    if (window.base + window.size > MaxImageSize) {
+      errors.push_back(
+          {memory.Line(window.base), "writes " + WordText(window.base) +
+                                         ", the lowest address of the listing, and an image of " +
+                                         std::to_string(window.size) +
+                                         " bytes from there runs past FFFF; give --base"});
+      return std::nullopt;
+    }
+    return window;
+  }
+  // Up to the highest address written, in whole lanes and chips.
+  const std::uint32_t end = std::max<std::uint32_t>(extent.highest, window.base);
+  const std::uint32_t unit = options.lanes * options.chip.value_or(1);
+  window.size = (end - window.base + unit) / unit * unit;
+  if (window.base + window.size > MaxImageSize) {
+    errors.push_back({memory.Line(static_cast<std::uint16_t>(extent.highest)),
+                      "writes " + WordText(static_cast<std::uint16_t>(extent.highest)) +
+                          ", the highest address of the listing, and an image of whole " +
+                          (options.chip ? "chips" : "lanes") + " from " + WordText(window.base) +
+                          " up to it runs past FFFF; give --size"});
+    return std::nullopt;
+  }
+  return window;
+}
+
+/// The errors of the bytes that lie outside `window`, and of a window that holds none.
+void CheckWindow(const RomMemory& memory, const Options& options, const Window& window,
+                 std::vector<ListingError>& errors) {
+  std::uint64_t outside = 0;
+  std::uint64_t inside = 0;
+  std::uint16_t first = 0;
+  for (std::uint32_t address = 0; address < MaxImageSize; ++address) {
+    const auto at = static_cast<std::uint16_t>(address);
+    if (!memory.Written(at)) continue;
+    if (window.Holds(address)) {
+      ++inside;
+    } else if (outside++ == 0 || memory.Line(at) < memory.Line(first)) {
+      first = at;
+    }
+  }
+  if (outside > 0 && !options.crop) {
+    errors.push_back(
+        {memory.Line(first),
+         "writes " + WordText(first) + ", outside the image " + window.Text() +
+             (outside > 1 ? " (" + std::to_string(outside) + " addresses lie outside it)" : "") +
+             "; give --base and --size for an image that holds it, or --crop to leave out what "
+             "lies outside"});
+  } else if (inside == 0) {
+    errors.push_back({0, "no byte of the listing lies in the image " + window.Text()});
+  }
+}
+
+/// One file of the image: its image bytes, by CPU address, and its lane.
+struct Piece {
+  std::string name;
+  std::uint16_t first = 0;
+  std::uint16_t last = 0;
+  std::uint32_t lane = 0;
+  std::span<const std::uint8_t> bytes;
+};
+
+/// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip,
+/// laid out one after the other in `bytes`.
+std::vector<Piece> CutImage(const RomMemory& memory, const Options& options, const Window& window,
+                            std::vector<std::uint8_t>& bytes) {
+  const std::uint32_t lanes = options.lanes;
+  const std::uint32_t chip = options.chip.value_or(window.size / lanes);
+  const std::uint32_t count = window.size / chip;
+  bytes.assign(window.size, 0);
+  std::vector<Piece> pieces(count);
+  for (std::uint32_t number = 0; number < count; ++number) {
+    Piece& piece = pieces[number];
+    piece.lane = number % lanes;
+    const std::uint32_t first = window.base + number / lanes * chip * lanes + piece.lane;
+    piece.first = static_cast<std::uint16_t>(first);
+    piece.last = static_cast<std::uint16_t>(first + (chip - 1) * lanes);
+    std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
+    for (std::uint32_t i = 0; i < chip; ++i) {
+      const auto at = static_cast<std::uint16_t>(first + i * lanes);
+      out[i] = memory.Written(at) ? memory.Byte(at) : options.fill;
+    }
+    piece.bytes = std::span(out, chip);
+    if (!options.output.empty()) {
+      piece.name = count == 1 ? options.output : NumberedName(options.output, number);
+    }
+  }
+  return pieces;
+}
+
+/// "romimage: WHAT: REASON" on standard error; returns the exit status 2.
+int Say(Host& host, std::string_view what, std::string_view reason) {
+  host.WriteError("romimage: " + std::string(what) + ": " + std::string(reason) + "\n");
+  return 2;
+}
+
+int WrongCommandLine(Host& host, std::string_view error) {
+  host.WriteError("romimage: " + std::string(error) + "\n" + std::string(Usage) +
+                  "Try 'romimage --help' for more information.\n");
+  return 2;
+}
+
+/// Writes every piece: to standard output, or each to its file, all of them complete before
+/// any takes the place of an older file.
+int WritePieces(Host& host, const std::vector<Piece>& pieces) {
+  if (pieces.front().name.empty()) {
+    const auto& bytes = pieces.front().bytes;
+    const int code = host.WriteOutputBytes(bytes);
+    return code == 0 ? 0 : Say(host, "standard output", host.Describe(code));
+  }
+  std::vector<std::unique_ptr<OutputFile>> files;
+  for (const Piece& piece : pieces) {
+    std::string reason;
+    files.push_back(host.Create(piece.name, reason));
+    if (!files.back()) return Say(host, piece.name, reason);
+    if (const int code = files.back()->Write(piece.bytes); code != 0) {
+      return Say(host, piece.name, host.Describe(code));
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (const int code = files[i]->Commit(); code != 0) {
+      return Say(host, pieces[i].name, host.Describe(code));
+    }
+  }
+  return 0;
+}
+
+/// "NAME: XXXX-YYYY lane L sum SSSS" for each piece, SSSS the sum of its bytes modulo 10000 hex.
+std::string Summary(const std::vector<Piece>& pieces) {
+  std::string text;
+  for (const Piece& piece : pieces) {
+    const auto sum = static_cast<std::uint16_t>(
+        std::accumulate(piece.bytes.begin(), piece.bytes.end(), std::uint32_t{0}));
+    text += (piece.name.empty() ? "<stdout>" : piece.name) + ": " + WordText(piece.first) + "-" +
+            WordText(piece.last) + " lane " + std::to_string(piece.lane) + " sum " + WordText(sum) +
+            "\n";
+  }
+  return text;
+}
+
+/// Reads the listings in turn into `loader`; 0, or the exit status 2 after a file that could
+/// not be read.
+int ReadListings(Host& host, const Options& options, ListingLoader& loader, LineNames& names) {
+  loader.Reset(options.overlapLast);
+  for (const std::string& file : options.files) {
+    const std::string name = file == "-" ? "<stdin>" : file;
+    std::string reason;
+    const std::unique_ptr<InputFile> input = host.Open(file, reason);
+    if (!input) return Say(host, name, reason);
+    names.Start(name, loader.Lines());
+    const ListingLoader::Outcome outcome = loader.Load(*input);
+    names.End(loader.Lines());
+    if (!outcome.read) return Say(host, name, host.Describe(outcome.code));
+  }
+  loader.Finish();
+  return 0;
+}
+
+/// What the listing in `memory` does not fit of what was asked, in the order of its lines.
+std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& options,
+                                       const LineNames& names, std::optional<Window>& window) {
+  std::vector<ListingError> errors;
+  const Extent extent = FindExtent(memory);
+  if (extent.lowest == MaxImageSize) {
+    errors.push_back({0, "the listing writes no byte at all"});
+    return errors;
+  }
+  window = FindWindow(memory, options, extent, errors);
+  if (window) CheckWindow(memory, options, *window, errors);
+  // What --crop leaves out cannot give two bytes to the image.
+  const Conflict conflict = window && options.crop
+                                ? memory.FirstConflict(window->base, window->size)
+                                : memory.FirstConflict(0, MaxImageSize);
+  if (conflict.later != 0) {
+    errors.push_back({conflict.later, "writes " + WordText(conflict.address) + " with " +
+                                          WordText(conflict.laterByte).substr(2) + ", which " +
+                                          names.Earlier(conflict.earlier, conflict.later) +
+                                          " wrote with " +
+                                          WordText(conflict.earlierByte).substr(2) +
+                                          "; give each address one byte, or --overlap=last to "
+                                          "keep the later one"});
+  }
+  std::ranges::stable_sort(errors, {}, &ListingError::line);
+  return errors;
+}
+
+}  // namespace
+
+int RunRomimage(Host& host) {
+  const CommandLine line = ParseCommandLine(host.Arguments());
+  switch (line.request) {
+    case CommandLine::Request::Help:
+      return host.WriteOutput(std::string(Usage) + std::string(Help)) == 0 ? 0 : 2;
+    case CommandLine::Request::Version:
+      return host.WriteOutput("romimage (hexconv) " HEXCONV_VERSION "\n") == 0 ? 0 : 2;
+    case CommandLine::Request::Wrong:
+      return WrongCommandLine(host, line.error);
+    case CommandLine::Request::Run:
+      break;
+  }
+  const Options& options = line.options;
+  if (options.output.empty() && options.lanes > 1) {
+    return WrongCommandLine(host, std::to_string(options.lanes) +
+                                      " lanes make as many files: give -o FILE to name them");
+  }
+  if (options.output.empty() && host.OutputIsTerminal()) {
+    return Say(host, "standard output",
+               "is a terminal, where an image has no place; give -o FILE, or send it to a file "
+               "with >");
+  }
+
+  // The memory holds a table of every address, too large for a stack.
+  const auto memory = std::make_unique<RomMemory>();
+  ListingLoader loader(*memory);
+  LineNames names(options.files.size());
+  if (const int status = ReadListings(host, options, loader, names); status != 0) return status;
+
+  std::optional<Window> window;
+  const std::vector<ListingError> errors = CheckListing(*memory, options, names, window);
+  if (!errors.empty()) {
+    std::string text;
+    for (const ListingError& error : errors) {
+      text += names.Name(error.line) + ": error: " + error.text + "\n";
+    }
+    host.WriteError(text);
+    return 1;
+  }
+  std::vector<std::uint8_t> bytes;
+  const std::vector<Piece> pieces = CutImage(*memory, options, *window, bytes);
+  if (options.output.empty() && pieces.size() > 1) {
+    return WrongCommandLine(host, "the image makes " + std::to_string(pieces.size()) +
+                                      " chips: give -o FILE to name their files");
+  }
+  if (const int status = WritePieces(host, pieces); status != 0) return status;
+  if (options.verbose && host.WriteError(Summary(pieces)) != 0) return 2;
+  return 0;
+}
+
+}  // namespace hexconv::romimage

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/host.h"
+
+namespace hexconv::romimage {
+
+/// The whole program on `host`: makes the images that the arguments ask for of the listings
+/// that they name and returns the exit status: 0 when the images are written, 1 when the
+/// listing does not fit what was asked, 2 for a wrong command line, a file that could not be
+/// read or an image that could not be written.
+int RunRomimage(Host& host);
+
+}  // namespace hexconv::romimage

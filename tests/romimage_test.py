@@ -1,0 +1,447 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Runs romimage as a user would: a table of listings and options with the exact images,
+files, errors and exit status that each gives; standard output and a terminal; older files
+that a failed run must leave as they were; and the images of generated listings against
+what srec_cat makes of ihexconv's records for the same window, fill, lanes and chips.
+
+The same tests run the Windows program under Wine, given the loader.
+
+Usage: romimage_test.py ROMIMAGE IHEXCONV [WINE]
+"""
+
+import os
+import pty
+import random
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from listings import Described, make_listing  # noqa: E402
+
+
+def crlf(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def image(size, fill=0xFF, **at):
+    """`size` bytes of `fill`, with the bytes given at offsets: image(4, o0=b"\\x3e")."""
+    data = bytearray([fill]) * size
+    for key, value in at.items():
+        offset = int(key[1:], 16)
+        data[offset:offset + len(value)] = value
+    return bytes(data)
+
+
+MONITOR = crlf(b":0100", b"3E", b"01", b"C9", b"$0100")
+# Eight bytes from E000: 00 to 07.
+COUNT8 = crlf(b":E000", *[b"%02X" % i for i in range(8)])
+OUTSIDE_HINT = ("; give --base and --size for an image that holds it, or --crop to leave "
+                "out what lies outside")
+OVERLAP_HINT = "; give each address one byte, or --overlap=last to keep the later one"
+
+# Each row: a name, the listings (a dict of file names to bytes; "-" for standard input),
+# the arguments, the exit status, standard error, and the files the run must leave (their
+# names and bytes; "-" for standard output). Every run starts in an empty folder.
+TABLE = [
+    ("the fill byte FF by default", {"a.lst": MONITOR}, ["--base", "0100", "--size", "6", "-o",
+     "a.bin", "a.lst"], 0, "", {"a.bin": b"\x3e\x01\xc9\xff\xff\xff"}),
+    ("another fill byte", {"a.lst": MONITOR}, ["--base=FF", "--size=5", "--fill", "00", "-o",
+     "a.bin", "a.lst"], 0, "", {"a.bin": b"\x00\x3e\x01\xc9\x00"}),
+    ("the base in hex with 0x, the size in hex", {"a.lst": COUNT8},
+     ["--base", "0xDFFE", "--size", "0xA", "-oa.bin", "a.lst"], 0, "",
+     {"a.bin": b"\xff\xff" + bytes(range(8))}),
+    ("the size in decimal", {"a.lst": COUNT8}, ["--base", "E000", "--size", "8192", "-o",
+     "a.bin", "a.lst"], 0, "", {"a.bin": image(0x2000, o0=bytes(range(8)))}),
+    ("the size with K", {"a.lst": COUNT8}, ["--base", "E000", "--size", "8K", "-o", "a.bin",
+     "a.lst"], 0, "", {"a.bin": image(0x2000, o0=bytes(range(8)))}),
+    ("no base and no size: from the lowest to the highest address written",
+     {"a.lst": crlf(b":0200", b"11", b":0204", b"22")}, ["-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": b"\x11\xff\xff\xff\x22"}),
+    ("a base, and up to the highest address", {"a.lst": crlf(b":0200", b"11")},
+     ["--base", "1FE", "-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\xff\xff\x11"}),
+    ("a size from the lowest address", {"a.lst": crlf(b":0200", b"11")},
+     ["--size", "3", "-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x11\xff\xff"}),
+    ("the whole of memory", {"a.lst": crlf(b":FFFF", b"11", b"22")},
+     ["--base", "0", "--size", "64K", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": image(0x10000, o0=b"\x22", oFFFF=b"\x11")}),
+    ("two lanes: the even bytes and the odd ones", {"a.lst": COUNT8},
+     ["--lanes", "2", "-o", "rom.bin", "a.lst"], 0, "",
+     {"rom.0.bin": b"\x00\x02\x04\x06", "rom.1.bin": b"\x01\x03\x05\x07"}),
+    ("four lanes, counted from the base", {"a.lst": COUNT8},
+     ["--lanes", "4", "--base", "DFFF", "--size", "12", "-o", "rom.bin", "a.lst"], 0, "",
+     {"rom.0.bin": b"\xff\x03\x07", "rom.1.bin": b"\x00\x04\xff",
+      "rom.2.bin": b"\x01\x05\xff", "rom.3.bin": b"\x02\x06\xff"}),
+    ("chips in address order", {"a.lst": COUNT8},
+     ["--chip", "2", "-o", "ic.bin", "a.lst"], 0, "",
+     {"ic.0.bin": b"\x00\x01", "ic.1.bin": b"\x02\x03", "ic.2.bin": b"\x04\x05",
+      "ic.3.bin": b"\x06\x07"}),
+    ("lanes with chips: chip by chip, lane by lane within a chip", {"a.lst": COUNT8},
+     ["--lanes", "2", "--chip", "2", "-v", "-o", "ic.bin", "a.lst"], 0,
+     "ic.0.bin: E000-E002 lane 0 sum 0002\nic.1.bin: E001-E003 lane 1 sum 0004\n"
+     "ic.2.bin: E004-E006 lane 0 sum 000A\nic.3.bin: E005-E007 lane 1 sum 000C\n",
+     {"ic.0.bin": b"\x00\x02", "ic.1.bin": b"\x01\x03", "ic.2.bin": b"\x04\x06",
+      "ic.3.bin": b"\x05\x07"}),
+    ("no size: made up to whole chips", {"a.lst": crlf(b":0100", b"11", b"22", b"33")},
+     ["--chip", "2", "-o", "ic.bin", "a.lst"], 0, "",
+     {"ic.0.bin": b"\x11\x22", "ic.1.bin": b"\x33\xff"}),
+    ("the numbers before the extension of the file's name, not a folder's",
+     {"a.lst": COUNT8}, ["--lanes", "2", "-o", "d.x/rom", "a.lst"], 0, "",
+     {"d.x/rom.0": b"\x00\x02\x04\x06", "d.x/rom.1": b"\x01\x03\x05\x07"}),
+    ("-v: the sum of the bytes modulo 10000 hex", {"a.lst": crlf(b":0000", *[b"FF"] * 300)},
+     ["-v", "-o", "a.bin", "a.lst"], 0, "a.bin: 0000-012B lane 0 sum 2AD4\n",
+     {"a.bin": b"\xff" * 300}),
+    ("standard output, every byte as it is", {"-": crlf(b":0100", b"0A", b"0D", b"1A", b"0A")},
+     ["-v", "-o", "-"], 0, "<stdout>: 0100-0103 lane 0 sum 003B\n", {"-": b"\n\r\x1a\n"}),
+    ("a file name that is not ASCII", {"a.lst": MONITOR}, ["-o", "d\u00e9j\u00e0.bin", "a.lst"],
+     0, "", {"d\u00e9j\u00e0.bin": b"\x3e\x01\xc9"}),
+    ("two listings in turn as one: the second goes on where the first stopped",
+     {"boot.lst": crlf(b":0100", b"3E"), "bios.lst": crlf(b"01", b":0104", b"C9")},
+     ["-o", "rom.bin", "boot.lst", "bios.lst"], 0, "", {"rom.bin": b"\x3e\x01\xff\xff\xc9"}),
+    ("a Ctrl-Z ends its own file alone", {"a.lst": crlf(b":0100", b"3E") + b"\x1a77\r\n",
+     "b.lst": crlf(b"01")}, ["-o", "r.bin", "a.lst", "b.lst"], 0, "", {"r.bin": b"\x3e\x01"}),
+    ("the converters' line rules: lone CR, a cut line, lower case, the start line passed over",
+     {"a.lst": b":0100\r3e\r" + b"1" * 254 + b"2" + b"3" * 50 + b"\r\n$1234\r\n"},
+     ["-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x3e\x12"}),
+    ("the same byte twice is fine", {"a.lst": crlf(b":0100", b"01", b":0100", b"01")},
+     ["-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x01"}),
+    ("--overlap=last keeps the later byte", {"a.lst": crlf(b":0100", b"01", b"02", b":0100",
+     b"03")}, ["--overlap=last", "-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x03\x02"}),
+    ("--crop leaves out what lies outside", {"a.lst": COUNT8},
+     ["--crop", "--base", "E002", "--size", "3", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": b"\x02\x03\x04"}),
+    ("--crop leaves out two values for an address outside",
+     {"a.lst": crlf(b":0100", b"01", b"02", b":0100", b"03")},
+     ["--crop", "--base", "0101", "-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x02"}),
+    ("--crop keeps two values for an address inside an error",
+     {"a.lst": crlf(b":0100", b"01", b"02", b":0100", b"03", b"04")},
+     ["--crop", "--base", "0101", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:6: error: writes 0101 with 04, which line 3 wrote with 02" + OVERLAP_HINT + "\n",
+     {}),
+    # The errors, each with its line; nothing is written.
+    ("a byte outside the window", {"a.lst": COUNT8},
+     ["--base", "E002", "--size", "3", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes E000, outside the image E002-E004 (5 addresses lie outside it)" +
+     OUTSIDE_HINT + "\n", {}),
+    ("one byte outside, after the window", {"a.lst": COUNT8},
+     ["--base", "E000", "--size", "7", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:9: error: writes E007, outside the image E000-E006" + OUTSIDE_HINT + "\n", {}),
+    ("two values for one address: both lines named",
+     {"a.lst": crlf(b":0100", b"01", b"; again", b":0100", b"02")}, ["-o", "a.bin", "a.lst"],
+     1, "a.lst:5: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
+     "\n", {}),
+    ("two values in two files", {"a.lst": crlf(b":0100", b"01"), "b.lst": crlf(b":0100",
+     b"02")}, ["-o", "a.bin", "a.lst", "b.lst"], 1,
+     "b.lst:2: error: writes 0100 with 02, which a.lst:2 wrote with 01" + OVERLAP_HINT +
+     "\n", {}),
+    ("two values on standard input", {"-": crlf(b":0100", b"01", b":0100", b"02")}, [], 1,
+     "<stdin>:4: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
+     "\n", {"-": b""}),
+    ("both errors, in the order of their lines",
+     {"a.lst": crlf(b":0000", b"01", b":0100", b"01", b":0100", b"02")},
+     ["--base", "0100", "--size", "1", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes 0000, outside the image 0100-0100" + OUTSIDE_HINT + "\n"
+     "a.lst:6: error: writes 0100 with 02, which line 4 wrote with 01" + OVERLAP_HINT + "\n",
+     {}),
+    ("no byte at all", {"a.lst": crlf(b"; nothing", b"$0100")}, ["-o", "a.bin", "a.lst"], 1,
+     "a.lst:1: error: the listing writes no byte at all\n", {}),
+    ("no byte in the window, all of them cropped", {"a.lst": COUNT8},
+     ["--crop", "--base", "0", "--size", "1K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:1: error: no byte of the listing lies in the image 0000-03FF\n", {}),
+    ("a size from the lowest address that runs past FFFF", {"a.lst": crlf(b":F000", b"01")},
+     ["--size", "8K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes F000, the lowest address of the listing, and an image of 8192 "
+     "bytes from there runs past FFFF; give --base\n", {}),
+    ("no size, and whole lanes would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
+     ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
+     "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
+    # A wrong command line: status 2, and a line that says why.
+    ("a size that is not one", {"a.lst": COUNT8}, ["--size", "8Q", "a.lst"], 2,
+     "romimage: invalid --size '8Q': give bytes in decimal, with K for 1024, or in hex after "
+     "0x: 8K, 8192, 0x2000; at most 64K\nUsage: romimage [OPTION]... [FILE]...\n"
+     "Try 'romimage --help' for more information.\n", {}),
+    ("a window past FFFF", {"a.lst": COUNT8}, ["--base", "E000", "--size", "16K", "a.lst"], 2,
+     "romimage: the image of 16384 bytes from E000 runs past FFFF\n"
+     "Usage: romimage [OPTION]... [FILE]...\nTry 'romimage --help' for more information.\n",
+     {}),
+    ("three lanes", {"a.lst": COUNT8}, ["--lanes", "3", "-o", "a.bin", "a.lst"], 2,
+     "romimage: invalid --lanes '3': give 1, 2 or 4\nUsage: romimage [OPTION]... [FILE]...\n"
+     "Try 'romimage --help' for more information.\n", {}),
+    ("chips that do not divide a lane", {"a.lst": COUNT8},
+     ["--size", "8K", "--lanes", "2", "--chip", "3K", "-o", "a.bin", "a.lst"], 2,
+     "romimage: a lane of 4096 bytes does not cut evenly into chips of 3072\n"
+     "Usage: romimage [OPTION]... [FILE]...\nTry 'romimage --help' for more information.\n",
+     {}),
+    ("two lanes to standard output", {"a.lst": COUNT8}, ["--lanes", "2", "a.lst"], 2,
+     "romimage: 2 lanes make as many files: give -o FILE to name them\n"
+     "Usage: romimage [OPTION]... [FILE]...\nTry 'romimage --help' for more information.\n",
+     {"-": b""}),
+    ("an unknown option", {"a.lst": COUNT8}, ["--nonsense", "a.lst"], 2,
+     "romimage: unrecognized option '--nonsense'\nUsage: romimage [OPTION]... [FILE]...\n"
+     "Try 'romimage --help' for more information.\n", {"-": b""}),
+]
+
+
+class Runner:
+    def __init__(self, romimage, wine, work):
+        self.romimage, self.wine, self.work = romimage, wine, work
+        self.env = dict(os.environ)
+        if wine:
+            self.env.update(WINEDEBUG="-all",
+                            WINEPREFIX=os.path.join(os.path.dirname(romimage), "wineprefix"))
+
+        self.bare_lf = []
+
+    def command(self, args):
+        return ([self.wine] if self.wine else []) + [self.romimage] + args
+
+    def text(self, what, args, text):
+        """A text that the program wrote, `what` for `args`, with LF line ends: every text of
+        the Windows program to a file or a pipe ends its lines with CR LF."""
+        if self.wine and text:
+            if text.count(b"\n") != text.count(b"\r\n"):
+                self.bare_lf.append("%s %r: a line ends without CR" % (what, args))
+            text = text.replace(b"\r\n", b"\n")
+        return text.decode("utf-8", "replace")
+
+    def run(self, args, data=b"", cwd=None, **options):
+        """The exit status, standard output as it is (an image) and standard error."""
+        result = subprocess.run(self.command(args), input=data, capture_output=True,
+                                cwd=cwd or self.work, env=self.env, **options)
+        return (result.returncode, result.stdout,
+                self.text("standard error", args, result.stderr))
+
+
+def folder_files(folder):
+    """Every file under `folder`, by its path from there, with its bytes."""
+    found = {}
+    for top, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(top, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder).replace(os.sep, "/")] = f.read()
+    return found
+
+
+def check_table(runner, problems):
+    for number, (name, listings, args, status, err, files) in enumerate(TABLE):
+        folder = os.path.join(runner.work, "row%d" % number)
+        os.makedirs(os.path.join(folder, "d.x"))
+        for file, data in listings.items():
+            if file != "-":
+                with open(os.path.join(folder, file), "wb") as f:
+                    f.write(data)
+        got_status, out, got_err = runner.run(args, listings.get("-", b""), cwd=folder)
+        # What the run leaves: the files made, besides the listings, and standard output.
+        left = {path: data for path, data in folder_files(folder).items()
+                if path not in listings}
+        if "-" in files:
+            left["-"] = out
+        elif out:
+            problems.append("%s: wrote %d bytes on standard output" % (name, len(out)))
+        if (got_status, got_err) != (status, err) or left != files:
+            problems.append("%s: got status %d, %r and files %s\nwanted status %d, %r and %s" %
+                            (name, got_status, got_err, shorten(left), status, err,
+                             shorten(files)))
+
+
+def shorten(files):
+    return {name: data if len(data) < 16 else "%d bytes" % len(data)
+            for name, data in files.items()}
+
+
+def check_older_files(runner, problems):
+    """A failed run leaves the older files of the names it would write as they were."""
+    folder = os.path.join(runner.work, "older")
+    os.makedirs(folder)
+    older = {"rom.0.bin": b"old even", "rom.1.bin": b"old odd"}
+    for file, data in older.items():
+        with open(os.path.join(folder, file), "wb") as f:
+            f.write(data)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(COUNT8)
+    with open(os.path.join(folder, "bad.lst"), "wb") as f:
+        f.write(crlf(b":0100", b"01", b":0100", b"02"))
+    listings = {"a.lst": COUNT8, "bad.lst": crlf(b":0100", b"01", b":0100", b"02")}
+
+    def left():
+        return {path: data for path, data in folder_files(folder).items()
+                if path not in listings}
+
+    cases = [("a listing that does not fit", ["--lanes", "2", "-o", "rom.bin", "bad.lst"], 1),
+             ("a listing that cannot be read", ["--lanes", "2", "-o", "rom.bin", "a.lst",
+                                                "missing.lst"], 2)]
+    for what, args, status in cases:
+        got = runner.run(args, cwd=folder)
+        if got[0] != status or left() != older:
+            problems.append("%s: got %r, and the files %s" % (what, got, shorten(left())))
+    # The second file cannot be made: the first is not made either.
+    os.remove(os.path.join(folder, "rom.1.bin"))
+    os.makedirs(os.path.join(folder, "rom.1.bin"))
+    got = runner.run(["--lanes", "2", "-o", "rom.bin", "a.lst"], cwd=folder)
+    if got[0] != 2 or not got[2].startswith("romimage: rom.1.bin: ") or \
+            left() != {"rom.0.bin": b"old even"}:
+        problems.append("a file that cannot be made: got %r, and the files %s" %
+                        (got, shorten(left())))
+    os.rmdir(os.path.join(folder, "rom.1.bin"))
+    if runner.wine:
+        return
+    # A write that fails on the way, at the file size limit: no half image, the older
+    # file as it was, no temporary file left.
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1000, 1000))
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+    got = runner.run(["--base", "0", "--size", "64K", "-o", "rom.0.bin", "a.lst"], cwd=folder,
+                     preexec_fn=limit)
+    # (A build that counts coverage cannot write its counts then, and says so after it.)
+    if got[0] != 2 or not got[2].startswith("romimage: rom.0.bin: File too large\n") or \
+            left() != {"rom.0.bin": b"old even"}:
+        problems.append("a write that fails: got %r, and the files %s" % (got, shorten(left())))
+    # The older file replaced by a complete run.
+    got = runner.run(["--base", "E000", "--size", "8", "-o", "rom.0.bin", "a.lst"], cwd=folder)
+    if got[0] != 0 or left() != {"rom.0.bin": bytes(range(8))}:
+        problems.append("a complete run over an older file: got %r, and %s" % (got, left()))
+    # A link under the name is replaced, as mv replaces it; what it points to is kept.
+    os.symlink("rom.0.bin", os.path.join(folder, "link.bin"))
+    got = runner.run(["--crop", "--base", "E000", "--size", "2", "-o", "link.bin", "a.lst"],
+                     cwd=folder)
+    if got[0] != 0 or os.path.islink(os.path.join(folder, "link.bin")) or \
+            left() != {"rom.0.bin": bytes(range(8)), "link.bin": b"\x00\x01"}:
+        problems.append("a link under the name: got %r, and %s" % (got, left()))
+
+
+def check_help(runner, problems):
+    for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
+                          ("--version", b"romimage (hexconv) ")):
+        got = runner.run([option, "--nonsense"])
+        out = runner.text("standard output", [option], got[1]).encode()
+        if got[0] != 0 or not out.startswith(start) or got[2]:
+            problems.append("%s: got %r" % (option, got[:2]))
+
+
+def check_terminal(runner, problems):
+    """An image is never sent to a terminal; with -o it is written where asked."""
+    with open(os.path.join(runner.work, "t.lst"), "wb") as f:
+        f.write(MONITOR)
+    for args, status in ((["t.lst"], 2), (["-o", "t.bin", "t.lst"], 0)):
+        leader, follower = pty.openpty()
+        process = subprocess.Popen(runner.command(args), stdin=subprocess.DEVNULL,
+                                   stdout=follower, stderr=subprocess.PIPE, cwd=runner.work,
+                                   env=runner.env)
+        os.close(follower)
+        err = runner.text("standard error", args, process.communicate()[1])
+        os.close(leader)
+        wanted = ("romimage: standard output: is a terminal, where an image has no place; give "
+                  "-o FILE, or send it to a file with >\n" if status else "")
+        if process.returncode != status or err != wanted:
+            problems.append("%r on a terminal: got %d, %r" % (args, process.returncode, err))
+
+
+def srec_cat_image(records, base, size, fill, lanes, chip, number):
+    """What srec_cat makes of Intel HEX `records`: file `number` of the image of `size` bytes
+    from `base`, cut into `lanes` and chips of `chip` bytes."""
+    lane, first = number % lanes, number // lanes * chip * lanes
+    command = ["srec_cat", "-multiple", "-", "-Intel",
+               "-crop", "0x%X" % base, "0x%X" % (base + size), "-offset", "-0x%X" % base,
+               "-fill", "0x%02X" % fill, "0", "0x%X" % size,
+               "-crop", "0x%X" % first, "0x%X" % (first + chip * lanes),
+               "-offset", "-0x%X" % first]
+    if lanes > 1:
+        command += ["-split", str(lanes), str(lane)]
+    command += ["-o", "-", "-binary"]
+    return subprocess.run(command, input=records, capture_output=True, check=True).stdout
+
+
+def check_generated(runner, ihexconv, problems, count):
+    rng = random.Random(26)
+    checked = 0
+    while checked < count:
+        listing = make_listing(rng)
+        described = Described(listing)
+        # A record that runs past FFFF lands at 0000 in memory, and past it for srec_cat.
+        if not described.image or described.wraps:
+            continue
+        checked += 1
+        records = subprocess.run([ihexconv], input=listing, capture_output=True).stdout
+        lanes = rng.choice([1, 1, 2, 4])
+        low, high = min(described.image), max(described.image)
+        base = rng.choice([low, low - low % 256, rng.randrange(0, 0x10000)]) // lanes * lanes
+        chips = rng.choice([1, 1, 2, 4, 8])
+        unit = lanes * chips
+        size = rng.choice([high - base + 1, rng.randrange(1, 0x10000 - base + 1)])
+        size = min(max(unit, size // unit * unit), (0x10000 - base) // unit * unit)
+        chip = size // unit
+        fill = rng.choice([0xFF, 0x00, rng.randrange(256)])
+        args = ["--crop", "--overlap=last", "--base", "%X" % base, "--size", "0x%X" % size,
+                "--fill", "%02X" % fill, "--lanes", str(lanes), "--chip", str(chip)]
+        inside = [a for a in described.image if base <= a < base + size]
+        path = os.path.join(runner.work, "gen.lst")
+        with open(path, "wb") as f:
+            f.write(listing)
+        for name in os.listdir(runner.work):
+            if name.startswith("gen.") and name.endswith(".bin") or name == "gen.bin":
+                os.remove(os.path.join(runner.work, name))
+        got = runner.run(args + ["-o", "gen.bin", "gen.lst"])
+        what = "generated listing %d, %s" % (checked, " ".join(args))
+        if not inside:
+            if got[0] != 1:
+                problems.append("%s: no byte inside, but got %r" % (what, got))
+            continue
+        files = size // chip
+        for number in range(files):
+            name = "gen.bin" if files == 1 else "gen.%d.bin" % number
+            wanted = srec_cat_image(records, base, size, fill, lanes, chip, number)
+            try:
+                with open(os.path.join(runner.work, name), "rb") as f:
+                    data = f.read()
+            except OSError:
+                data = None
+            if data != wanted:
+                problems.append("%s: %s is not what srec_cat makes (%r)" % (what, name, got))
+                break
+
+
+def main():
+    romimage, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    wine = sys.argv[3] if len(sys.argv) > 3 else None
+    problems = []
+    with tempfile.TemporaryDirectory() as work:
+        runner = Runner(romimage, wine, work)
+        server = None
+        if wine:
+            # One Wine server for all the runs, its services started with no pipe of a test's
+            # (tests/lstcheck_test.py says why).
+            server = os.path.join(os.path.dirname(wine), "wineserver")
+            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
+            subprocess.run([server, "-p"], env=runner.env)
+            subprocess.run([wine, "wineboot", "--init"], env=runner.env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        try:
+            check_table(runner, problems)
+            check_older_files(runner, problems)
+            check_help(runner, problems)
+            check_terminal(runner, problems)
+            check_generated(runner, ihexconv, problems, 15 if wine else 150)
+        finally:
+            if server:
+                subprocess.run([server, "-k"], env=runner.env)
+                subprocess.run([server, "-w"], env=runner.env)
+    problems += runner.bare_lf
+    for p in problems:
+        print("FAIL:", p)
+    if problems:
+        return 1
+    print("romimage %s: %d rows of the table, older files, --help and --version, the terminal "
+          "and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
