@@ -55,6 +55,10 @@ print("lstcheck on the 4 MiB listing / ihexconv: %.2f" %
       (mean("lstcheck:image16") / mean("pair-ihexconv:image16")))
 print("romimage on the 4 MiB listing / ihexconv: %.2f" %
       (mean("romimage:image16") / mean("pair-ihexconv:image16")))
+print("hexlist on the 4 MiB listing's Intel HEX / ihexconv writing it: %.2f" %
+      (mean("hexlist-hex:image16") / mean("pair-ihexconv-hexlist:image16")))
+print("hexlist on the 4 MiB listing's S-records / srecconv writing them: %.2f" %
+      (mean("hexlist-s19:image16") / mean("pair-srecconv-hexlist:image16")))
 print()
 print("Median wall times (ms), and over how many runs:")
 for name, runs in times.items():

@@ -3,8 +3,9 @@
 # Measures ihexconv and srecconv against the floor of their stream pattern (reads of 128
 # bytes, writes of 128 bytes; all reads first, and also in step with the writes as the
 # programs make them) and against objcopy and srec_cat, and counts the user-space
-# instructions per listing byte; and lstcheck and romimage against ihexconv on the 4 MiB
-# listing. Needs valgrind, srecord and binutils.
+# instructions per listing byte; lstcheck and romimage against ihexconv on the 4 MiB
+# listing, and hexlist reading that listing's hex files back against the converter that
+# writes each. Needs valgrind, srecord and binutils.
 # Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command on the 4 MiB
 # listing is timed 10 * ROUNDS times, on the 262 KB listing twice and on the empty one eight
 # times as often, since their runs are short and vary more; each one run at a time in turn
@@ -32,7 +33,7 @@ cc -O2 -o "$work/timer" bench/timer.c
 for floor in floor-hex floor-s19 instep-hex instep-s19; do
   cp "$work/floor.linked" "$work/$floor"
 done
-cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$build/romimage" "$work/"
+cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$build/romimage" "$build/hexlist" "$work/"
 
 python3 bench/make_inputs.py "$work"
 ihex=$work/ihexconv
@@ -73,6 +74,14 @@ add "lstcheck:image16" "$work/image16.lst" "$work/out" status=1 "$work/lstcheck"
 # romimage makes the same listing into its image, the later byte of each address kept.
 add "romimage:image16" "$work/image16.lst" "$work/out" "$work/romimage" --overlap=last
 "$work/timer" $((10 * rounds)) 2 "$work/times-lstcheck.json" "${args[@]}"
+# hexlist reads the 4 MiB listing's hex files back into it, each against the converter's run
+# that writes that file from the listing.
+args=()
+add "pair-ihexconv-hexlist:image16" "$work/image16.lst" "$work/out" "$ihex"
+add "hexlist-hex:image16" "$work/image16.hex" "$work/out" "$work/hexlist"
+add "pair-srecconv-hexlist:image16" "$work/image16.lst" "$work/out" "$srec"
+add "hexlist-s19:image16" "$work/image16.s19" "$work/out" "$work/hexlist"
+"$work/timer" $((10 * rounds)) 2 "$work/times-hexlist.json" "${args[@]}"
 
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.

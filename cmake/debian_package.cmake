@@ -89,7 +89,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "\n"
   "romimage makes listings into the raw images that an EPROM programmer\n"
   "burns: the chip's size, unused bytes filled, from chip address 0, split\n"
-  "into even and odd bytes and cut into chips, and checked.")
+  "into even and odd bytes and cut into chips, and checked.\n"
+  "\n"
+  "hexlist reads Intel HEX and S-record files, or raw binaries, strictly,\n"
+  "checksums and all, back into the listing that holds exactly their data:\n"
+  "to edit a ROM as text, compare two hex files by content or turn one\n"
+  "format into the other.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

@@ -73,4 +73,7 @@ constexpr bool IsHexDigit(std::uint8_t byte) {
   return detail::DigitValues[byte] != detail::NotADigit;
 }
 
+/// The value of the hex digit `byte`, of either case; only for a byte that IsHexDigit.
+constexpr std::uint8_t HexDigitValue(std::uint8_t byte) { return detail::DigitValues[byte]; }
+
 }  // namespace hexconv

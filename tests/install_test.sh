@@ -36,6 +36,11 @@ if [ "$out" != " 3e ff" ]; then
   echo "FAIL: the installed romimage gives: $out"
   exit 1
 fi
+out=$(printf ':0300300002337A1E\r\n:00000001FF\r\n' | "$prefix/bin/hexlist" && echo .)
+if [ "$out" != $':0030\r\n02\r\n33\r\n7A\r\n$0000\r\n.' ]; then
+  echo "FAIL: the installed hexlist gives: $out"
+  exit 1
+fi
 # The newest entry of the changelog is signed with an address, even with no maintainer named.
 signer=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p' |
   head -n 1)

@@ -74,6 +74,17 @@ images() {  # NAME PROGRAM...
   same "$name on the example" "$got" $'m.0.bin: 0000-0116 lane 0 sum 8043\nm.1.bin: 0001-0117 lane 1 sum 8259'
   same "$name: the odd bytes" "$(od -An -tx1 -N6 "$work/m.1.bin" | tr -s ' ')" " 31 ff 00 ff ff ff"
 }
+# hexlist finds a wrong checksum (its runs on the examples are in tests/example_runs.txt).
+reads_strictly() {  # NAME PROGRAM...
+  local name=$1 got
+  shift
+  printf ':0300300002337A1F\r\n' >"$work/bad.hex"
+  got=$(cd "$work" && "$@" bad.hex 2>&1)
+  [ $? -eq 1 ] || fail "$name on a wrong checksum: exit status not 1"
+  got=${got//$'\r'/}  # the Windows program ends its lines with CR LF
+  same "$name on a wrong checksum" "$got" \
+    "bad.hex:1: error: wrong checksum: the record has 1F, its bytes give 1E"
+}
 # Debian's checksec: full RELRO, a stack canary, NX and PIE.
 hardened() {  # NAME PROGRAM
   local got
@@ -142,6 +153,7 @@ check_deb() {
   runs_examples "$1" "$root/usr/bin" ""
   checks "lstcheck from $1" "$root/usr/bin/lstcheck"
   images "romimage from $1" "$root/usr/bin/romimage"
+  reads_strictly "hexlist from $1" "$root/usr/bin/hexlist"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
@@ -244,6 +256,7 @@ OriginalFilename=$file.exe"
   runs_examples "$1" "$root" .exe "$wine"
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   images "romimage.exe from $1" "$wine" "$root/romimage.exe"
+  reads_strictly "hexlist.exe from $1" "$wine" "$root/hexlist.exe"
   "$(dirname "$wine")/wineserver" -w
 }
 

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/host.h"
+
+namespace hexconv::hexlist {
+
+/// The whole program on `host`: writes the listing of the files that the arguments name and
+/// returns the exit status, 0 when every file was read, 1 when one is not what it must be, 2
+/// for a file that could not be read, a failed write or a command line that is wrong.
+int RunHexlist(Host& host);
+
+}  // namespace hexconv::hexlist

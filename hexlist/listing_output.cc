@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "hexlist/listing_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/hex.h"
+
+namespace hexconv::hexlist {
+
+namespace {
+
+/// The listing's line end, which the converters' reader takes and a lone LF would not be.
+constexpr std::string_view LineEnd = "\r\n";
+
+/// The data line of every byte value with its line end, so that a byte takes one copy.
+constexpr std::array<std::array<char, 4>, 256> MakeDataLines() {
+  std::array<std::array<char, 4>, 256> lines{};
+  for (std::size_t byte = 0; byte < lines.size(); ++byte) {
+    const auto digits = HexByte(static_cast<int>(byte));
+    lines[byte] = {digits[0], digits[1], LineEnd[0], LineEnd[1]};
+  }
+  return lines;
+}
+
+constexpr std::array<std::array<char, 4>, 256> DataLines = MakeDataLines();
+
+/// Why two origin lines come before data at 0000 that follows data at FFFF.
+constexpr std::string_view NewRecordAtZero =
+    "a record of its own at 0000, not the one before it run on past FFFF";
+
+}  // namespace
+
+void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
+  char* const line = Reserve(MaxLine);
+  const auto digits = HexWord(address);
+  line[0] = mark;
+  std::copy(digits.begin(), digits.end(), line + 1);
+  std::copy(LineEnd.begin(), LineEnd.end(), line + 1 + digits.size());
+  fill_ += 1 + digits.size() + LineEnd.size();
+}
+
+void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  if (address != next_) {
+    PutAddressLine(':', address);
+  } else if (address == 0 && gaveData_) {
+    // The address ran on from FFFF, where an origin line :0000 alone would leave the
+    // converters' record open: one elsewhere first closes it.
+    PutRemark(NewRecordAtZero);
+    PutAddressLine(':', 0xFFFF);
+    PutAddressLine(':', 0x0000);
+  }
+  gaveData_ = true;
+  next_ = static_cast<std::uint16_t>(address + bytes.size());
+  while (!bytes.empty()) {
+    if (buffer_.size() - fill_ < 4) Flush();
+    const std::size_t count = std::min(bytes.size(), (buffer_.size() - fill_) / 4);
+    char* line = buffer_.data() + fill_;
+    for (const std::uint8_t byte : bytes.first(count)) {
+      std::memcpy(line, DataLines[byte].data(), 4);
+      line += 4;
+    }
+    fill_ += 4 * count;
+    bytes = bytes.subspan(count);
+  }
+}
+
+void ListingOutput::PutRemark(std::string_view text) {
+  text = text.substr(0, MaxLine - 4);
+  char* const line = Reserve(MaxLine);
+  line[0] = ';';
+  line[1] = ' ';
+  std::copy(text.begin(), text.end(), line + 2);
+  std::copy(LineEnd.begin(), LineEnd.end(), line + 2 + text.size());
+  fill_ += 2 + text.size() + LineEnd.size();
+}
+
+void ListingOutput::Finish() {
+  if (start_) PutAddressLine('$', *start_);
+  Flush();
+}
+
+void ListingOutput::Flush() {
+  if (fill_ > 0 && failure_ == 0) {
+    failure_ = host_.WriteOutputBytes(
+        std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), fill_));
+  }
+  fill_ = 0;
+}
+
+}  // namespace hexconv::hexlist

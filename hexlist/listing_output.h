@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/host.h"
+
+namespace hexconv::hexlist {
+
+/// The listing that the files give, written to standard output in large writes: an origin line
+/// before data that does not follow on from the last byte, a data line for each byte, remark
+/// lines, and the start line last. Lines end with CR LF, as the converters read them.
+class ListingOutput {
+ public:
+  explicit ListingOutput(Host& host) : host_(host) {}
+
+  /// Data lines for `bytes`, the first at `address`; the bytes after FFFF go on at 0000.
+  void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes);
+
+  /// A remark line, ";" and a blank before `text`, which holds printable characters alone.
+  void PutRemark(std::string_view text);
+
+  /// The start address of the last file that gives one goes on the last line.
+  void SetStart(std::uint16_t address) { start_ = address; }
+
+  /// The start line, when a file gave a start address, then the rest of the buffer.
+  void Finish();
+
+  /// Passes on what the buffer holds.
+  void Flush();
+
+  /// The system's code of the first failed write, or 0; nothing is written after it.
+  int Failure() const { return failure_; }
+
+  /// The most characters that one line, its line end included, can take.
+  static constexpr std::size_t MaxLine = 300;
+
+ private:
+  /// Room for `size` more characters in the buffer.
+  char* Reserve(std::size_t size) {
+    if (fill_ + size > buffer_.size()) Flush();
+    return buffer_.data() + fill_;
+  }
+  void PutAddressLine(char mark, std::uint16_t address);
+
+  Host& host_;
+  std::uint16_t next_ = 0;  // where the listing's next data line goes
+  bool gaveData_ = false;   // a data line has been written
+  std::optional<std::uint16_t> start_;
+  int failure_ = 0;
+  std::size_t fill_ = 0;
+  std::array<char, std::size_t{1} << 16> buffer_{};
+};
+
+}  // namespace hexconv::hexlist
