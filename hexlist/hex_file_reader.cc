@@ -330,6 +330,7 @@ bool HexFileReader::SRecord(std::span<const std::uint8_t> line) {
   const std::span<const std::uint8_t> record(record_.data(), recordSize_);
   if (record.empty()) return Fault("the record is too short: it holds no byte count");
   const std::size_t count = record[0];
+  if (count == 0) return Fault("the byte count is 0, but a record holds at least its checksum");
   if (record.size() != count + 1) {
     return Fault("the byte count is " + std::to_string(count) + ", but " +
                  Count(record.size() - 1, "byte") + (record.size() == 2 ? " follows" : " follow") +

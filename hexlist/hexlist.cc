@@ -55,6 +55,14 @@ std::string Said(std::string_view what, std::string_view reason) {
   return line;
 }
 
+/// Writes the help or the version to standard output: 0, or 2 after a report of the failure.
+int Tell(Host& host, const std::string& text) {
+  const int code = host.WriteOutput(text);
+  if (code == 0) return 0;
+  host.WriteError(Said("standard output", host.Describe(code)));
+  return 2;
+}
+
 /// What the command line asks for.
 struct Command {
   std::vector<std::string> files;
@@ -79,9 +87,9 @@ std::optional<int> ReadArguments(Host& host, Command& command) {
     } else if (argument == "--") {
       options = false;
     } else if (argument == "--help") {
-      return host.WriteOutput(std::string(Usage) + std::string(Help)) == 0 ? 0 : 2;
+      return Tell(host, std::string(Usage) + std::string(Help));
     } else if (argument == "--version") {
-      return host.WriteOutput("hexlist (hexconv) " HEXCONV_VERSION "\n") == 0 ? 0 : 2;
+      return Tell(host, "hexlist (hexconv) " HEXCONV_VERSION "\n");
     } else if (argument == "--binary" || argument.starts_with("--binary=")) {
       std::string value;
       if (argument != "--binary") {

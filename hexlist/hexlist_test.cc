@@ -152,8 +152,11 @@ TEST(HexlistTest, AFailedWriteIsNeverSuccessAndEndsTheReading) {
   EXPECT_EQ(failing.host.error,
             "bad.hex:2: error: wrong checksum: the record has FE, its bytes give FF\n"
             "hexlist: standard output: error 28\n");
-  EXPECT_EQ(List(failing, {"--help"}), 2);
-  EXPECT_EQ(List(failing, {"--version"}), 2);
+  for (const std::string option : {"--help", "--version"}) {
+    failing.host.error.clear();
+    EXPECT_EQ(List(failing, {option}), 2);
+    EXPECT_EQ(failing.host.error, "hexlist: standard output: error 28\n") << option;
+  }
 }
 
 }  // namespace

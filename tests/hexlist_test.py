@@ -184,6 +184,8 @@ TABLE = [
     ("an S1 record too short for its address", crlf(b"S10200FD"), b"",
      "1: error: the record is too short: an S1 record holds a 2-byte address and a checksum"),
     ("S alone", crlf(b"S"), b"", "1: error: the record is too short: it holds no byte count"),
+    ("an S-record of byte count 0, whose count is no checksum", crlf(b"S100"), b"",
+     "1: error: the byte count is 0, but a record holds at least its checksum"),
     ("a wrong S5 count", crlf(srec(1, 0, ABC), srec(1, 3, ABC), srec(5, 3)),
      listing(*data_lines(ABC * 2)), "3: error: the record count (S5) is 3, but 2 data records "
      "come before it"),
