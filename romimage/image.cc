@@ -20,9 +20,10 @@ void RomMemory::WriteDataRecord(std::uint16_t address, std::span<const std::uint
       conflictEarlierByte_[at] = image_[at];
       conflictLaterByte_[at] = byte;
     }
+    // The first line that wrote the address is the one an error about it names.
+    if (written_[at] == 0) line_[at] = pending_[at];
     image_[at] = byte;
     written_[at] = 1;
-    line_[at] = pending_[at];
   }
 }
 

@@ -43,7 +43,7 @@ class RomMemory {
 
   bool Written(std::uint16_t address) const { return written_[address] != 0; }
   std::uint8_t Byte(std::uint16_t address) const { return image_[address]; }
-  /// The line that last wrote `address`.
+  /// The first line that wrote `address`.
   std::uint64_t Line(std::uint16_t address) const { return line_[address]; }
   /// Of the addresses from `first` on, `size` of them, the one whose first two bytes came
   /// first, at the later of their lines; `later` 0 when there is none.

@@ -159,6 +159,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
   };
   bool optionsEnd = false;
+  bool outputGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnd || argument.size() < 2 || argument[0] != '-') {
@@ -179,13 +180,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       options.crop = true;
     } else if (argument.starts_with("-o") && argument.size() > 2) {
       options.output = argument.substr(2);
+      outputGiven = true;
     } else if (argument == "-o" || argument == "--output") {
       if (i + 1 == arguments.size()) {
         return wrong("option '" + std::string(argument) + "' requires an argument");
       }
       options.output = arguments[++i];
+      outputGiven = true;
     } else if (argument.starts_with("--output=")) {
       options.output = argument.substr(9);
+      outputGiven = true;
     } else {
       const std::size_t equals = argument.find('=');
       const std::string_view name = argument.substr(0, equals);
@@ -206,6 +210,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                      "': " + std::string(option->hint));
       }
     }
+  }
+  // An empty name (an unset variable of a script) is no file, and no standard output either.
+  if (outputGiven && options.output.empty()) {
+    return wrong("invalid -o '': give a file's name, or - for standard output");
   }
   if (options.output == "-") options.output.clear();  // standard output, as for none
   if (std::string error = CheckSizes(options); !error.empty()) return wrong(std::move(error));

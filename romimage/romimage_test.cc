@@ -86,6 +86,13 @@ TEST(RomimageOptions, CommandLine) {
   EXPECT_EQ(ParseCommandLine({}).options.files, std::vector<std::string>{"-"});
   EXPECT_EQ(ParseCommandLine({"--size"}).error, "option '--size' requires an argument");
   EXPECT_EQ(ParseCommandLine({"-o"}).error, "option '-o' requires an argument");
+  // An empty name, as an unset variable gives it, is no file and not standard output.
+  for (const auto& empty :
+       {std::vector<std::string>{"-o", ""}, {"--output="}, {"-o", "-", "-o", ""}}) {
+    EXPECT_EQ(ParseCommandLine(empty).error,
+              "invalid -o '': give a file's name, or - for standard output");
+  }
+  EXPECT_EQ(ParseCommandLine({"-o", "", "-o", "-"}).request, CommandLine::Request::Run);
   EXPECT_EQ(ParseCommandLine({"--overlap=first"}).error,
             "invalid --overlap 'first': give last, or error (the default)");
   // The window must lie within 0000 to FFFF, and lanes and chips must divide it evenly.

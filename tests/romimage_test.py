@@ -129,6 +129,11 @@ TABLE = [
     ("one byte outside, after the window", {"a.lst": COUNT8},
      ["--base", "E000", "--size", "7", "-o", "a.bin", "a.lst"], 1,
      "a.lst:9: error: writes E007, outside the image E000-E006" + OUTSIDE_HINT + "\n", {}),
+    ("the first line that writes outside, though a later one writes its address again",
+     {"a.lst": crlf(b":0000", b"01", b":0010", b"02", b":0000", b"01", b":E000", b"AA")},
+     ["--base", "E000", "--size", "8K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes 0000, outside the image E000-FFFF (2 addresses lie outside it)" +
+     OUTSIDE_HINT + "\n", {}),
     ("two values for one address: both lines named",
      {"a.lst": crlf(b":0100", b"01", b"; again", b":0100", b"02")}, ["-o", "a.bin", "a.lst"],
      1, "a.lst:5: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
