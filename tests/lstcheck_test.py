@@ -21,6 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
+from tool_runner import wine_server  # noqa: E402
 
 HEXLIST = "hexlist reads a hex file into a listing"
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
@@ -618,18 +619,7 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(lstcheck, wine, work)
-        server = None
-        if wine:
-            # One Wine server for all the runs: else each run starts one of its own, and its
-            # services, which takes seconds. The services are started here, with no pipe of
-            # a test's: they outlive the run that starts them, and would hold its pipes.
-            server = os.path.join(os.path.dirname(wine), "wineserver")
-            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
-            subprocess.run([server, "-p"], env=runner.env)
-            subprocess.run([wine, "wineboot", "--init"], env=runner.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        try:
+        with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)
             if wine:
@@ -639,10 +629,6 @@ def main():
             # Under Wine every start takes a while: fewer generated listings there.
             check_map(runner, ihexconv, problems, 20 if wine else 200)
             check_claims(runner, ihexconv, problems, 15 if wine else 300)
-        finally:
-            if server:
-                subprocess.run([server, "-k"], env=runner.env)
-                subprocess.run([server, "-w"], env=runner.env)
     problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)

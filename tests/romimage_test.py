@@ -21,6 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
+from tool_runner import wine_server  # noqa: E402
 
 
 def crlf(*lines):
@@ -418,26 +419,12 @@ def main():
     problems = []
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(romimage, wine, work)
-        server = None
-        if wine:
-            # One Wine server for all the runs, its services started with no pipe of a test's
-            # (tests/lstcheck_test.py says why).
-            server = os.path.join(os.path.dirname(wine), "wineserver")
-            os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
-            subprocess.run([server, "-p"], env=runner.env)
-            subprocess.run([wine, "wineboot", "--init"], env=runner.env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        try:
+        with wine_server(runner):
             check_table(runner, problems)
             check_older_files(runner, problems)
             check_help(runner, problems)
             check_terminal(runner, problems)
             check_generated(runner, ihexconv, problems, 15 if wine else 150)
-        finally:
-            if server:
-                subprocess.run([server, "-k"], env=runner.env)
-                subprocess.run([server, "-w"], env=runner.env)
     problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""Runs a tool with options and file arguments (hexlist) as a user would, in a folder of its
+"""Runs a tool with options and file arguments as a user would, in a folder of its
 own, natively or, given the loader, the Windows program under Wine."""
 
 import contextlib
