@@ -11,6 +11,12 @@ namespace hexconv {
 /// The sixteen digits, in order of their values.
 inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
+/// The three bytes that mean something in a listing's text, and in a hex file's: CR and LF end
+/// lines, SUB (Ctrl-Z) ends the input.
+inline constexpr std::uint8_t Cr = 0x0D;
+inline constexpr std::uint8_t Lf = 0x0A;
+inline constexpr std::uint8_t Sub = 0x1A;
+
 namespace detail {
 
 constexpr std::array<std::array<char, 2>, 256> MakeHexPairs() {

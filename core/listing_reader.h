@@ -128,9 +128,6 @@ class ListingReader {
 
  private:
   static constexpr int NoMoreInput = -1;
-  static constexpr std::uint8_t Cr = 0x0D;
-  static constexpr std::uint8_t Lf = 0x0A;
-  static constexpr std::uint8_t Sub = 0x1A;
 
   static constexpr std::uint8_t EndsLine = detail::EndsLine;
   static constexpr const std::array<std::uint8_t, 256>& ByteKinds = detail::ByteKinds;

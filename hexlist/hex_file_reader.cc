@@ -12,10 +12,6 @@ namespace hexconv::hexlist {
 
 namespace {
 
-constexpr std::uint8_t Cr = 0x0D;
-constexpr std::uint8_t Lf = 0x0A;
-constexpr std::uint8_t Sub = 0x1A;
-
 /// The first address that a 16-bit listing cannot hold.
 constexpr std::uint32_t AddressSpace = 0x10000;
 

@@ -15,10 +15,6 @@ namespace hexconv::lstcheck {
 
 namespace {
 
-constexpr std::uint8_t Cr = 0x0D;
-constexpr std::uint8_t Lf = 0x0A;
-constexpr std::uint8_t Sub = 0x1A;
-
 /// How much of a file's start tells what kind of file it is.
 constexpr std::size_t SampleSize = 4096;
 
