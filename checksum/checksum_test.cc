@@ -384,7 +384,8 @@ TEST(Checksum, ListOfChecksums) {
             "Check values over \"123456789\" (the word sums: over \"12345678\").\n"
             "Any other CRC: crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT (WIDTH 8 to 32,\n"
             "the values in hex, REFIN and REFOUT 0 or 1).\n");
-  std::string_view text = ListChecksumsText();
+  const std::string list = ListChecksumsText();
+  std::string_view text = list;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     EXPECT_LE(end, 79U) << text.substr(0, end);
