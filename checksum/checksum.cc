@@ -87,8 +87,8 @@ std::optional<CrcParameters> ParseCrcSpec(std::string_view spec, std::string& er
   CrcParameters crc;
   const std::string_view width = parts[0];
   const auto [end, code] = std::from_chars(width.data(), width.data() + width.size(), crc.width);
-  if (code != std::errc{} || end != width.data() + width.size() || width.starts_with('+') ||
-      crc.width < 8 || crc.width > 32) {
+  if (code != std::errc{} || end != width.data() + width.size() || crc.width < 8 ||
+      crc.width > 32) {
     error = quoted + "the WIDTH '" + std::string(width) + "' is not 8 to 32, in decimal";
     return std::nullopt;
   }
