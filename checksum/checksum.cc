@@ -26,24 +26,65 @@ constexpr std::uint32_t Reflect(std::uint32_t value, unsigned width) {
   return reflected;
 }
 
-/// The value of 1 to 8 hex digits, if `text` is that and it fits in `width` bits.
-std::optional<std::uint32_t> ParseHexValue(std::string_view text, unsigned width) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (!IsHexDigit(byte)) return std::nullopt;
-    value = (value << 4) | hexconv::detail::DigitValues[byte];
+/// Splits crc:A:B:... into `parts`; the number of parts after "crc:" (0 without it), which
+/// is parts.size() when they all fit.
+std::size_t SplitSpec(std::string_view spec, std::array<std::string_view, 6>& parts) {
+  constexpr std::string_view Prefix = "crc:";
+  if (!spec.starts_with(Prefix)) return 0;
+  std::size_t count = 0;
+  std::string_view rest = spec.substr(Prefix.size());
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    if (count < parts.size()) parts[count] = rest.substr(0, colon);
+    ++count;
+    if (colon == std::string_view::npos) return count;
+    rest = rest.substr(colon + 1);
   }
-  if ((value & ~Mask(width)) != 0) return std::nullopt;
-  return value;
 }
 
-/// REFIN or REFOUT: 0 or 1.
-std::optional<bool> ParseFlag(std::string_view text) {
-  if (text == "0") return false;
-  if (text == "1") return true;
-  return std::nullopt;
+/// Reads the WIDTH of a crc: spec, 8 to 32 in decimal, into `width`; false, with `reason`
+/// saying so, for any other text.
+bool ParseWidth(std::string_view text, unsigned& width, std::string& reason) {
+  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (code == std::errc{} && end == text.data() + text.size() && width >= 8 && width <= 32) {
+    return true;
+  }
+  reason = "the WIDTH '" + std::string(text) + "' is not 8 to 32, in decimal";
+  return false;
+}
+
+/// False, with `reason` saying so, for an even POLY: every CRC's polynomial has the x^0 term,
+/// and an even one was written reflected or cut short.
+bool CheckOdd(std::string_view text, std::uint32_t poly, std::string& reason) {
+  if ((poly & 1U) != 0) return true;
+  reason = "the POLY '" + std::string(text) + "' is even; a CRC's is odd";
+  return false;
+}
+
+/// Reads the part `name` of a crc: spec, 1 to 8 hex digits within `width` bits, into `value`;
+/// false, with `reason` saying so, for any other text.
+bool ParseValue(std::string_view name, std::string_view text, unsigned width, std::uint32_t& value,
+                std::string& reason) {
+  const bool digits = !text.empty() && text.size() <= 8 && std::ranges::all_of(text, [](char c) {
+    return IsHexDigit(static_cast<std::uint8_t>(c));
+  });
+  value = std::accumulate(text.begin(), digits ? text.end() : text.begin(), std::uint32_t{0},
+                          [](std::uint32_t sum, char c) {
+                            return (sum << 4) |
+                                   hexconv::detail::DigitValues[static_cast<std::uint8_t>(c)];
+                          });
+  if (digits && (value & ~Mask(width)) == 0) return true;
+  reason = "the " + std::string(name) + " '" + std::string(text) + "' is not hex digits within " +
+           std::to_string(width) + " bits";
+  return false;
+}
+
+/// Reads REFIN or REFOUT, 0 or 1, into `flag`; false, with `reason` saying so, for any other.
+bool ParseFlag(std::string_view name, std::string_view text, bool& flag, std::string& reason) {
+  flag = text == "1";
+  if (text == "0" || text == "1") return true;
+  reason = "the " + std::string(name) + " '" + std::string(text) + "' is not 0 or 1";
+  return false;
 }
 
 /// The end-around-carry byte of a plain sum: 00 only for a sum of 0, else 01 to FF.
@@ -64,66 +105,27 @@ std::span<const std::uint8_t> CheckInput(const Algorithm& algorithm) {
 
 std::optional<CrcParameters> ParseCrcSpec(std::string_view spec, std::string& error) {
   const std::string quoted = "invalid CRC '" + std::string(spec) + "': ";
-  constexpr std::string_view Prefix = "crc:";
-  if (!spec.starts_with(Prefix)) {
-    error = quoted + "it does not start with crc:";
-    return std::nullopt;
-  }
   std::array<std::string_view, 6> parts{};
-  std::size_t count = 0;
-  std::string_view rest = spec.substr(Prefix.size());
-  for (;;) {
-    const std::size_t colon = rest.find(':');
-    if (count < parts.size()) parts[count] = rest.substr(0, colon);
-    ++count;
-    if (colon == std::string_view::npos) break;
-    rest = rest.substr(colon + 1);
-  }
-  if (count != parts.size()) {
-    error = quoted + "it has " + std::to_string(count) + " parts after crc:, not the 6 of " +
-            std::string(CrcSpecForm);
+  if (const std::size_t count = SplitSpec(spec, parts); count != parts.size()) {
+    error = quoted + (count == 0
+                          ? "it does not start with crc:"
+                          : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
+                                " after crc:, not the 6 of " + std::string(CrcSpecForm));
     return std::nullopt;
   }
   CrcParameters crc;
-  const std::string_view width = parts[0];
-  const auto [end, code] = std::from_chars(width.data(), width.data() + width.size(), crc.width);
-  if (code != std::errc{} || end != width.data() + width.size() || crc.width < 8 ||
-      crc.width > 32) {
-    error = quoted + "the WIDTH '" + std::string(width) + "' is not 8 to 32, in decimal";
-    return std::nullopt;
+  std::string reason;
+  if (ParseWidth(parts[0], crc.width, reason) &&
+      ParseValue("POLY", parts[1], crc.width, crc.poly, reason) &&
+      CheckOdd(parts[1], crc.poly, reason) &&
+      ParseValue("INIT", parts[2], crc.width, crc.init, reason) &&
+      ParseFlag("REFIN", parts[3], crc.refin, reason) &&
+      ParseFlag("REFOUT", parts[4], crc.refout, reason) &&
+      ParseValue("XOROUT", parts[5], crc.width, crc.xorout, reason)) {
+    return crc;
   }
-  const std::array<std::string_view, 3> valueNames = {"POLY", "INIT", "XOROUT"};
-  const std::array<std::string_view, 3> valueTexts = {parts[1], parts[2], parts[5]};
-  std::array<std::uint32_t, 3> values{};
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::optional<std::uint32_t> value = ParseHexValue(valueTexts[i], crc.width);
-    if (!value) {
-      error = quoted + "the " + std::string(valueNames[i]) + " '" + std::string(valueTexts[i]) +
-              "' is not hex digits within " + std::to_string(crc.width) + " bits";
-      return std::nullopt;
-    }
-    values[i] = *value;
-  }
-  crc.poly = values[0];
-  crc.init = values[1];
-  crc.xorout = values[2];
-  // Every CRC's polynomial has the x^0 term; an even one is a polynomial written reflected
-  // or cut short.
-  if ((crc.poly & 1U) == 0) {
-    error = quoted + "the POLY '" + std::string(parts[1]) + "' is even; a CRC's is odd";
-    return std::nullopt;
-  }
-  const std::optional<bool> refin = ParseFlag(parts[3]);
-  const std::optional<bool> refout = ParseFlag(parts[4]);
-  if (!refin || !refout) {
-    error = quoted + "the " +
-            (refin ? "REFOUT '" + std::string(parts[4]) : "REFIN '" + std::string(parts[3])) +
-            "' is not 0 or 1";
-    return std::nullopt;
-  }
-  crc.refin = *refin;
-  crc.refout = *refout;
-  return crc;
+  error = quoted + reason;
+  return std::nullopt;
 }
 
 std::optional<Algorithm> FindAlgorithm(std::string_view name, std::string& error) {

@@ -322,7 +322,7 @@ TEST(Checksum, CrcSpecsThatDoNotParseSayWhichPart) {
        "it has 5 parts after crc:, not the 6 of "
        "crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT"},
       {"crc:16:8005:FFFF:1:1:0:0", "it has 7 parts"},
-      {"crc:", "it has 1 parts"},
+      {"crc:", "it has 1 part after crc:"},
       {"crc:7:7:0:0:0:0", "the WIDTH '7' is not 8 to 32, in decimal"},
       {"crc:33:7:0:0:0:0", "the WIDTH '33'"},
       {"crc:0x10:8005:0:0:0:0", "the WIDTH '0x10'"},
@@ -340,8 +340,10 @@ TEST(Checksum, CrcSpecsThatDoNotParseSayWhichPart) {
       {"crc:16:8005:FFFF:1:1:-1", "the XOROUT '-1' is not hex digits within 16 bits"},
       {"crc:16:8005:FFFF:1:1:10000", "the XOROUT '10000'"},
   };
+  std::string error;
+  EXPECT_EQ(ParseCrcSpec("crc16:8005:FFFF:1:1:0000", error), std::nullopt);
+  EXPECT_EQ(error, "invalid CRC 'crc16:8005:FFFF:1:1:0000': it does not start with crc:");
   for (const auto& [spec, part] : cases) {
-    std::string error;
     EXPECT_EQ(FindAlgorithm(spec, error), std::nullopt) << spec;
     EXPECT_EQ(error.find("invalid CRC '" + std::string(spec) + "': " + part), 0U)
         << spec << ": " << error;
