@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The catalogue's values against independent computations: Python's zlib.crc32 and
-binascii.crc32 for crc32, and srec_cat's checksum filters where their definitions are ours:
+binascii.crc32 for crc32, its binascii.crc_hqx for crc16-xmodem (from 0000) and
+crc16-ibm-3740 (from FFFF), and srec_cat's checksum filters where their definitions are ours:
 -checksum-positive (sum8, sum16, sum32; with a width of 2 the word sums, whose byte order
 its endianness sets), -checksum-negative (the byte that balances sum8 to 00),
 -crc16-big-endian -xmodem (crc16-xmodem), -crc32-little-endian (crc32) and -fletcher16
@@ -66,9 +67,13 @@ def main():
             path = os.path.join(work, "data%d.bin" % number)
             with open(path, "wb") as f:
                 f.write(data)
-            names = ["crc32"] + ([name for name, _, _, _ in SREC_FILTERS] if srec_cat else [])
+            names = ["crc32", "crc16-ibm-3740", "crc16-xmodem"]
+            if srec_cat:
+                names += [name for name, _, _, _ in SREC_FILTERS if name not in names]
             got = dict(zip(names, ours(values, data, names)))
-            expected = {"crc32": ["%08X" % zlib.crc32(data), "%08X" % binascii.crc32(data)]}
+            expected = {"crc32": ["%08X" % zlib.crc32(data), "%08X" % binascii.crc32(data)],
+                        "crc16-ibm-3740": ["%04X" % binascii.crc_hqx(data, 0xFFFF)],
+                        "crc16-xmodem": ["%04X" % binascii.crc_hqx(data, 0)]}
             if srec_cat:
                 for name, spec, width, order in SREC_FILTERS:
                     if name.startswith("wsum") and len(data) % 2:
