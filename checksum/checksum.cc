@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: MIT
+#include "checksum/checksum.h"
+
+#include <algorithm>
+#include <charconv>
+#include <numeric>
+
+#include "core/hex.h"
+
+namespace hexconv::checksum {
+namespace {
+
+constexpr std::array<std::uint8_t, 9> CheckBytes = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
+/// The low `width` bits set; `width` 1 to 32.
+constexpr std::uint32_t Mask(unsigned width) {
+  return static_cast<std::uint32_t>((std::uint64_t{1} << width) - 1);
+}
+
+/// The low `width` bits of `value` in the opposite order.
+constexpr std::uint32_t Reflect(std::uint32_t value, unsigned width) {
+  std::uint32_t reflected = 0;
+  for (unsigned bit = 0; bit < width; ++bit) {
+    reflected = (reflected << 1) | ((value >> bit) & 1U);
+  }
+  return reflected;
+}
+
+/// Splits crc:A:B:... into `parts`; the number of parts after "crc:" (0 without it), which
+/// is parts.size() when they all fit.
+std::size_t SplitSpec(std::string_view spec, std::array<std::string_view, 6>& parts) {
+  constexpr std::string_view Prefix = "crc:";
+  if (!spec.starts_with(Prefix)) return 0;
+  std::size_t count = 0;
+  std::string_view rest = spec.substr(Prefix.size());
+  for (;;) {
+    const std::size_t colon = rest.find(':');
+    if (count < parts.size()) parts[count] = rest.substr(0, colon);
+    ++count;
+    if (colon == std::string_view::npos) return count;
+    rest = rest.substr(colon + 1);
+  }
+}
+
+/// Reads the WIDTH of a crc: spec, 8 to 32 in decimal, into `width`; false, with `reason`
+/// saying so, for any other text.
+bool ParseWidth(std::string_view text, unsigned& width, std::string& reason) {
+  const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), width);
+  if (code == std::errc{} && end == text.data() + text.size() && width >= 8 && width <= 32) {
+    return true;
+  }
+  reason = "the WIDTH '" + std::string(text) + "' is not 8 to 32, in decimal";
+  return false;
+}
+
+/// False, with `reason` saying so, for an even POLY: every CRC's polynomial has the x^0 term,
+/// and an even one was written reflected or cut short.
+bool CheckOdd(std::string_view text, std::uint32_t poly, std::string& reason) {
+  if ((poly & 1U) != 0) return true;
+  reason = "the POLY '" + std::string(text) + "' is even; a CRC's is odd";
+  return false;
+}
+
+/// Reads the part `name` of a crc: spec, 1 to 8 hex digits within `width` bits, into `value`;
+/// false, with `reason` saying so, for any other text.
+bool ParseValue(std::string_view name, std::string_view text, unsigned width, std::uint32_t& value,
+                std::string& reason) {
+  const bool digits = !text.empty() && text.size() <= 8 && std::ranges::all_of(text, [](char c) {
+    return IsHexDigit(static_cast<std::uint8_t>(c));
+  });
+  value = std::accumulate(text.begin(), digits ? text.end() : text.begin(), std::uint32_t{0},
+                          [](std::uint32_t sum, char c) {
+                            return (sum << 4) |
+                                   hexconv::detail::DigitValues[static_cast<std::uint8_t>(c)];
+                          });
+  if (digits && (value & ~Mask(width)) == 0) return true;
+  reason = "the " + std::string(name) + " '" + std::string(text) + "' is not hex digits within " +
+           std::to_string(width) + " bits";
+  return false;
+}
+
+/// Reads REFIN or REFOUT, 0 or 1, into `flag`; false, with `reason` saying so, for any other.
+bool ParseFlag(std::string_view name, std::string_view text, bool& flag, std::string& reason) {
+  flag = text == "1";
+  if (text == "0" || text == "1") return true;
+  reason = "the " + std::string(name) + " '" + std::string(text) + "' is not 0 or 1";
+  return false;
+}
+
+/// The end-around-carry byte of a plain sum: 00 only for a sum of 0, else 01 to FF.
+constexpr std::uint8_t FoldCarry(std::uint64_t total) {
+  return total == 0 ? 0 : static_cast<std::uint8_t>((total - 1) % 0xFF + 1);
+}
+
+/// Fletcher's sums reduced before their 64 bits could overflow (the second grows with the
+/// square of the bytes added).
+constexpr std::size_t FletcherBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+std::span<const std::uint8_t> CheckInput(const Algorithm& algorithm) {
+  const bool words = algorithm.kind == Kind::WordSumLe || algorithm.kind == Kind::WordSumBe;
+  return std::span(CheckBytes).first(words ? 8 : 9);
+}
+
+std::optional<CrcParameters> ParseCrcSpec(std::string_view spec, std::string& error) {
+  const std::string quoted = "invalid CRC '" + std::string(spec) + "': ";
+  std::array<std::string_view, 6> parts{};
+  if (const std::size_t count = SplitSpec(spec, parts); count != parts.size()) {
+    error = quoted + (count == 0
+                          ? "it does not start with crc:"
+                          : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
+                                " after crc:, not the 6 of " + std::string(CrcSpecForm));
+    return std::nullopt;
+  }
+  CrcParameters crc;
+  std::string reason;
+  if (ParseWidth(parts[0], crc.width, reason) &&
+      ParseValue("POLY", parts[1], crc.width, crc.poly, reason) &&
+      CheckOdd(parts[1], crc.poly, reason) &&
+      ParseValue("INIT", parts[2], crc.width, crc.init, reason) &&
+      ParseFlag("REFIN", parts[3], crc.refin, reason) &&
+      ParseFlag("REFOUT", parts[4], crc.refout, reason) &&
+      ParseValue("XOROUT", parts[5], crc.width, crc.xorout, reason)) {
+    return crc;
+  }
+  error = quoted + reason;
+  return std::nullopt;
+}
+
+std::optional<Algorithm> FindAlgorithm(std::string_view name, std::string& error) {
+  const auto* const row = std::ranges::find(Catalogue, name, &Algorithm::name);
+  if (row != Catalogue.end()) return *row;
+  if (!name.starts_with("crc:")) {
+    error = UnknownNameText(name);
+    return std::nullopt;
+  }
+  const std::optional<CrcParameters> crc = ParseCrcSpec(name, error);
+  if (!crc) return std::nullopt;
+  Algorithm algorithm = detail::Crc(name, name, 0, *crc);
+  algorithm.check = Compute(algorithm, CheckInput(algorithm))->value;
+  return algorithm;
+}
+
+Calculator::Calculator(const Algorithm& algorithm)
+    : kind_(algorithm.kind), bytes_(algorithm.bytes), crc_(algorithm.crc) {
+  if (kind_ != Kind::Crc) return;
+  // A reflected CRC shifts right through a reflected register, so that each byte goes in
+  // low bit first; the other shifts left with the register's top 8 bits over the table.
+  const unsigned width = crc_.width;
+  if (crc_.refin) {
+    const std::uint32_t poly = Reflect(crc_.poly, width);
+    for (std::uint32_t i = 0; i < table_.size(); ++i) {
+      std::uint32_t r = i;
+      for (int bit = 0; bit < 8; ++bit) r = (r & 1U) != 0 ? (r >> 1) ^ poly : r >> 1;
+      table_[i] = r;
+    }
+    register_ = Reflect(crc_.init, width);
+  } else {
+    const std::uint32_t top = std::uint32_t{1} << (width - 1);
+    for (std::uint32_t i = 0; i < table_.size(); ++i) {
+      std::uint32_t r = i << (width - 8);
+      for (int bit = 0; bit < 8; ++bit) r = (r & top) != 0 ? (r << 1) ^ crc_.poly : r << 1;
+      table_[i] = r & Mask(width);
+    }
+    register_ = crc_.init;
+  }
+}
+
+void Calculator::Update(std::span<const std::uint8_t> bytes) {
+  switch (kind_) {
+    case Kind::Sum:
+    case Kind::SumCarry:
+      total_ = std::accumulate(bytes.begin(), bytes.end(), total_);
+      return;
+    case Kind::Xor:
+      xor_ = std::accumulate(
+          bytes.begin(), bytes.end(), xor_,
+          [](std::uint8_t x, std::uint8_t byte) { return static_cast<std::uint8_t>(x ^ byte); });
+      return;
+    case Kind::WordSumLe:
+    case Kind::WordSumBe:
+      UpdateWords(bytes);
+      return;
+    case Kind::Fletcher16:
+      UpdateFletcher(bytes);
+      return;
+    case Kind::Crc:
+      UpdateCrc(bytes);
+      return;
+  }
+}
+
+void Calculator::UpdateWords(std::span<const std::uint8_t> bytes) {
+  const unsigned firstShift = kind_ == Kind::WordSumLe ? 0 : 8;
+  const unsigned secondShift = 8 - firstShift;
+  std::size_t i = 0;
+  if (pending_ && !bytes.empty()) {
+    total_ += (std::uint64_t{*pending_} << firstShift) | (std::uint64_t{bytes[0]} << secondShift);
+    pending_.reset();
+    i = 1;
+  }
+  for (; i + 1 < bytes.size(); i += 2) {
+    total_ +=
+        (std::uint64_t{bytes[i]} << firstShift) | (std::uint64_t{bytes[i + 1]} << secondShift);
+  }
+  if (i < bytes.size()) pending_ = bytes[i];
+}
+
+void Calculator::UpdateFletcher(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const std::span<const std::uint8_t> block = bytes.first(std::min(bytes.size(), FletcherBlock));
+    for (const std::uint8_t byte : block) {
+      total_ += byte;
+      second_ += total_;
+    }
+    total_ %= 0xFF;
+    second_ %= 0xFF;
+    bytes = bytes.subspan(block.size());
+  }
+}
+
+void Calculator::UpdateCrc(std::span<const std::uint8_t> bytes) {
+  const auto& table = table_;
+  if (crc_.refin) {
+    register_ = std::accumulate(bytes.begin(), bytes.end(), register_,
+                                [&table](std::uint32_t r, std::uint8_t byte) {
+                                  return table[(r ^ byte) & 0xFFU] ^ (r >> 8);
+                                });
+  } else {
+    const unsigned shift = crc_.width - 8;
+    const std::uint32_t mask = Mask(crc_.width);
+    register_ = std::accumulate(bytes.begin(), bytes.end(), register_,
+                                [&table, shift, mask](std::uint32_t r, std::uint8_t byte) {
+                                  return (table[((r >> shift) ^ byte) & 0xFFU] ^ (r << 8)) & mask;
+                                });
+  }
+}
+
+std::optional<Value> Calculator::Result() const {
+  switch (kind_) {
+    case Kind::Sum:
+      return Value{static_cast<std::uint32_t>(total_) & Mask(8 * bytes_), bytes_};
+    case Kind::SumCarry:
+      return Value{FoldCarry(total_), 1};
+    case Kind::Xor:
+      return Value{xor_, 1};
+    case Kind::WordSumLe:
+    case Kind::WordSumBe:
+      if (pending_) return std::nullopt;
+      return Value{static_cast<std::uint32_t>(total_ & 0xFFFFU), 2};
+    case Kind::Fletcher16:
+      return Value{static_cast<std::uint32_t>((second_ % 0xFF) << 8 | (total_ % 0xFF)), 2};
+    case Kind::Crc: {
+      // The register is reflected when the input was; the value is when REFOUT says so.
+      const std::uint32_t out =
+          crc_.refin != crc_.refout ? Reflect(register_, crc_.width) : register_;
+      return Value{out ^ crc_.xorout, bytes_};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> Compute(const Algorithm& algorithm, std::span<const std::uint8_t> bytes) {
+  Calculator calculator(algorithm);
+  calculator.Update(bytes);
+  return calculator.Result();
+}
+
+bool CanBalance(const Algorithm& algorithm) {
+  return algorithm.bytes == 1 && (algorithm.kind == Kind::Sum || algorithm.kind == Kind::SumCarry ||
+                                  algorithm.kind == Kind::Xor);
+}
+
+std::optional<std::uint8_t> BalanceByte(const Algorithm& algorithm,
+                                        std::span<const std::uint8_t> before,
+                                        std::span<const std::uint8_t> after, std::uint8_t target) {
+  if (!CanBalance(algorithm)) return std::nullopt;
+  Calculator calculator(algorithm);
+  calculator.Update(before);
+  calculator.Update(after);
+  const std::uint32_t rest = calculator.Result()->value;
+  switch (algorithm.kind) {
+    case Kind::Xor:
+      return static_cast<std::uint8_t>(rest ^ target);
+    case Kind::SumCarry: {
+      // With the end-around carry a sum is 00 only when every byte is; any other sum is
+      // 01 to FF and counts modulo FF, where 00 and FF added are the same.
+      if (target == 0) return rest == 0 ? std::optional<std::uint8_t>(0) : std::nullopt;
+      const std::uint32_t byte = (target + 0xFFU - rest) % 0xFFU;
+      return static_cast<std::uint8_t>(byte == 0 && rest == 0 ? 0xFF : byte);
+    }
+    default:
+      return static_cast<std::uint8_t>(target - rest);
+  }
+}
+
+std::string HexText(Value value) {
+  std::string text;
+  for (unsigned i = value.bytes; i-- > 0;) {
+    const auto pair = HexByte(static_cast<int>((value.value >> (8 * i)) & 0xFFU));
+    text.append(pair.begin(), pair.end());
+  }
+  return text;
+}
+
+std::string ListChecksumsText() {
+  std::size_t nameWidth = 0;
+  std::size_t definitionWidth = 0;
+  for (const Algorithm& algorithm : Catalogue) {
+    nameWidth = std::max(nameWidth, algorithm.name.size());
+    definitionWidth = std::max(definitionWidth, algorithm.definition.size());
+  }
+  std::string text;
+  for (const Algorithm& algorithm : Catalogue) {
+    text += algorithm.name;
+    text.append(nameWidth + 2 - algorithm.name.size(), ' ');
+    text += algorithm.definition;
+    text.append(definitionWidth + 2 - algorithm.definition.size(), ' ');
+    text += HexText({algorithm.check, algorithm.bytes}) + "\n";
+  }
+  text +=
+      "Check values over \"123456789\" (the word sums: over \"12345678\").\n"
+      "Any other CRC: " +
+      std::string(CrcSpecForm) + " (WIDTH 8 to 32,\nthe values in hex, REFIN and REFOUT 0 or 1).\n";
+  return text;
+}
+
+std::string UnknownNameText(std::string_view name) {
+  std::string text = "unknown checksum '" + std::string(name) + "': the names are ";
+  for (const Algorithm& algorithm : Catalogue) text += std::string(algorithm.name) + ", ";
+  return text + "and " + std::string(CrcSpecForm) + " for any other CRC";
+}
+
+}  // namespace hexconv::checksum
