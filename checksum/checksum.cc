@@ -28,11 +28,11 @@ constexpr std::uint32_t Reflect(std::uint32_t value, unsigned width) {
 
 /// Splits crc:A:B:... into `parts`; the number of parts after "crc:" (0 without it), which
 /// is parts.size() when they all fit.
-std::size_t SplitSpec(std::string_view spec, std::array<std::string_view, 6>& parts) {
+std::size_t SplitCrcForm(std::string_view form, std::array<std::string_view, 6>& parts) {
   constexpr std::string_view Prefix = "crc:";
-  if (!spec.starts_with(Prefix)) return 0;
+  if (!form.starts_with(Prefix)) return 0;
   std::size_t count = 0;
-  std::string_view rest = spec.substr(Prefix.size());
+  std::string_view rest = form.substr(Prefix.size());
   for (;;) {
     const std::size_t colon = rest.find(':');
     if (count < parts.size()) parts[count] = rest.substr(0, colon);
@@ -42,7 +42,7 @@ std::size_t SplitSpec(std::string_view spec, std::array<std::string_view, 6>& pa
   }
 }
 
-/// Reads the WIDTH of a crc: spec, 8 to 32 in decimal, into `width`; false, with `reason`
+/// Reads the WIDTH of a crc: form, 8 to 32 in decimal, into `width`; false, with `reason`
 /// saying so, for any other text.
 bool ParseWidth(std::string_view text, unsigned& width, std::string& reason) {
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), width);
@@ -61,7 +61,7 @@ bool CheckOdd(std::string_view text, std::uint32_t poly, std::string& reason) {
   return false;
 }
 
-/// Reads the part `name` of a crc: spec, 1 to 8 hex digits within `width` bits, into `value`;
+/// Reads the part `name` of a crc: form, 1 to 8 hex digits within `width` bits, into `value`;
 /// false, with `reason` saying so, for any other text.
 bool ParseValue(std::string_view name, std::string_view text, unsigned width, std::uint32_t& value,
                 std::string& reason) {
@@ -103,10 +103,10 @@ std::span<const std::uint8_t> CheckInput(const Algorithm& algorithm) {
   return std::span(CheckBytes).first(words ? 8 : 9);
 }
 
-std::optional<CrcParameters> ParseCrcSpec(std::string_view spec, std::string& error) {
-  const std::string quoted = "invalid CRC '" + std::string(spec) + "': ";
+std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::string& error) {
+  const std::string quoted = "invalid CRC '" + std::string(form) + "': ";
   std::array<std::string_view, 6> parts{};
-  if (const std::size_t count = SplitSpec(spec, parts); count != parts.size()) {
+  if (const std::size_t count = SplitCrcForm(form, parts); count != parts.size()) {
     error = quoted + (count == 0
                           ? "it does not start with crc:"
                           : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
@@ -135,7 +135,7 @@ std::optional<Algorithm> FindAlgorithm(std::string_view name, std::string& error
     error = UnknownNameText(name);
     return std::nullopt;
   }
-  const std::optional<CrcParameters> crc = ParseCrcSpec(name, error);
+  const std::optional<CrcParameters> crc = ParseCrcParameters(name, error);
   if (!crc) return std::nullopt;
   Algorithm algorithm = detail::Crc(name, name, 0, *crc);
   algorithm.check = Compute(algorithm, CheckInput(algorithm))->value;

@@ -98,14 +98,14 @@ inline constexpr std::string_view CrcSpecForm = "crc:WIDTH:POLY:INIT:REFIN:REFOU
 /// "12345678", as it needs whole words.
 std::span<const std::uint8_t> CheckInput(const Algorithm& algorithm);
 
-/// The parameters of `spec`, crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT (WIDTH 8 to 32 in
+/// The parameters of `form`, crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT (WIDTH 8 to 32 in
 /// decimal, the values in hex and within WIDTH bits, the polynomial odd, REFIN and REFOUT 0
 /// or 1); nothing, with `error` saying which part is wrong, for any other text.
-std::optional<CrcParameters> ParseCrcSpec(std::string_view spec, std::string& error);
+std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::string& error);
 
-/// The row of the catalogue named `name`, or for a crc: spec an algorithm made of its
+/// The row of the catalogue named `name`, or for a crc: form an algorithm made of its
 /// parameters, named and defined by `name` (which must outlive it); nothing, with `error`
-/// set (UnknownNameText, or what is wrong with the spec), for any other name.
+/// set (UnknownNameText, or what is wrong with the form), for any other name.
 std::optional<Algorithm> FindAlgorithm(std::string_view name, std::string& error);
 
 /// The value of an algorithm over bytes given in pieces, in their order: the bytes of an
@@ -162,7 +162,7 @@ std::string HexText(Value value);
 /// within 79, and the lines on the crc: form for any other CRC.
 std::string ListChecksumsText();
 
-/// The usage error for a name that is neither in the catalogue nor a crc: spec; it lists the
+/// The usage error for a name that is neither in the catalogue nor a crc: form; it lists the
 /// names.
 std::string UnknownNameText(std::string_view name);
 

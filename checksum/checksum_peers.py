@@ -48,8 +48,8 @@ def ours(values, data, names):
     return out.stdout.decode().split()
 
 
-def srec(srec_cat, path, size, spec, width):
-    filter_args = spec.replace("ADDR", str(size)).split()
+def srec(srec_cat, path, size, form, width):
+    filter_args = form.replace("ADDR", str(size)).split()
     out = subprocess.run([srec_cat, path, "-binary"] + filter_args +
                          ["-crop", str(size), str(size + width), "-offset", str(-size),
                           "-o", "-", "-binary"], capture_output=True, check=True)
@@ -75,11 +75,11 @@ def main():
                         "crc16-ibm-3740": ["%04X" % binascii.crc_hqx(data, 0xFFFF)],
                         "crc16-xmodem": ["%04X" % binascii.crc_hqx(data, 0)]}
             if srec_cat:
-                for name, spec, width, order in SREC_FILTERS:
+                for name, form, width, order in SREC_FILTERS:
                     if name.startswith("wsum") and len(data) % 2:
                         expected[name] = ["odd"]  # srec_cat sums the last byte alone
                         continue
-                    peer = srec(srec_cat, path, len(data), spec, width)
+                    peer = srec(srec_cat, path, len(data), form, width)
                     if name == "fletcher16":
                         peer = bytes(0 if b == 0xFF else b for b in peer)
                     value = int.from_bytes(peer, order)

@@ -138,9 +138,9 @@ TEST(Checksum, CrcsAgainstABitByBitReference) {
   for (const Algorithm& row : Catalogue) {
     if (row.kind == Kind::Crc) crcs.push_back(row);
   }
-  // CRCs of other widths and of each pairing of REFIN and REFOUT, as crc: specs name them.
+  // CRCs of other widths and of each pairing of REFIN and REFOUT, as crc: forms name them.
   std::mt19937 random(7);
-  std::vector<std::string> specs = {"crc:8:07:00:0:0:00", "crc:8:31:FF:1:1:00",
+  std::vector<std::string> forms = {"crc:8:07:00:0:0:00", "crc:8:31:FF:1:1:00",
                                     "crc:12:80F:000:0:1:000",
                                     "crc:32:1EDC6F41:FFFFFFFF:1:1:FFFFFFFF"};
   for (int i = 0; i < 40; ++i) {
@@ -153,11 +153,11 @@ TEST(Checksum, CrcsAgainstABitByBitReference) {
       while ((v >>= 4) != 0);
       return text;
     };
-    specs.push_back("crc:" + std::to_string(width) + ":" + hex(part() | 1) + ":" + hex(part()) +
+    forms.push_back("crc:" + std::to_string(width) + ":" + hex(part() | 1) + ":" + hex(part()) +
                     ":" + std::to_string(i & 1) + ":" + std::to_string((i >> 1) & 1) + ":" +
                     hex(part()));
   }
-  for (const std::string& spec : specs) crcs.push_back(Named(spec));
+  for (const std::string& form : forms) crcs.push_back(Named(form));
   for (const Algorithm& crc : crcs) {
     EXPECT_EQ(crc.bytes, (crc.crc.width + 7) / 8) << crc.name;
     const Bytes check(CheckInput(crc).begin(), CheckInput(crc).end());
@@ -304,15 +304,15 @@ TEST(Checksum, CrcSpecsThatParse) {
       {"crc:24:864CFB:B704CE:0:0:000000", {24, 0x864CFB, 0xB704CE, false, false, 0}},
       {"crc:08:00000007:0:0:0:0", {8, 7, 0, false, false, 0}},  // leading zeros do not count
   };
-  for (const auto& [spec, crc] : cases) {
-    EXPECT_EQ(ParseCrcSpec(spec, error), crc) << spec << ": " << error;
+  for (const auto& [form, crc] : cases) {
+    EXPECT_EQ(ParseCrcParameters(form, error), crc) << form << ": " << error;
   }
   EXPECT_EQ(HexText({Named("crc:24:864CFB:B704CE:0:0:000000").check, 3}), "21CF02");
   // Every CRC of the catalogue is defined by its own crc: form.
   for (const Algorithm& row : Catalogue) {
     if (row.kind != Kind::Crc) continue;
-    const std::string_view spec = row.definition.substr(0, row.definition.find(' '));
-    EXPECT_EQ(ParseCrcSpec(spec, error), row.crc) << row.name << ": " << error;
+    const std::string_view form = row.definition.substr(0, row.definition.find(' '));
+    EXPECT_EQ(ParseCrcParameters(form, error), row.crc) << row.name << ": " << error;
   }
 }
 
@@ -341,12 +341,12 @@ TEST(Checksum, CrcSpecsThatDoNotParseSayWhichPart) {
       {"crc:16:8005:FFFF:1:1:10000", "the XOROUT '10000'"},
   };
   std::string error;
-  EXPECT_EQ(ParseCrcSpec("crc16:8005:FFFF:1:1:0000", error), std::nullopt);
+  EXPECT_EQ(ParseCrcParameters("crc16:8005:FFFF:1:1:0000", error), std::nullopt);
   EXPECT_EQ(error, "invalid CRC 'crc16:8005:FFFF:1:1:0000': it does not start with crc:");
-  for (const auto& [spec, part] : cases) {
-    EXPECT_EQ(FindAlgorithm(spec, error), std::nullopt) << spec;
-    EXPECT_EQ(error.find("invalid CRC '" + std::string(spec) + "': " + part), 0U)
-        << spec << ": " << error;
+  for (const auto& [form, part] : cases) {
+    EXPECT_EQ(FindAlgorithm(form, error), std::nullopt) << form;
+    EXPECT_EQ(error.find("invalid CRC '" + std::string(form) + "': " + part), 0U)
+        << form << ": " << error;
   }
 }
 

@@ -2,7 +2,7 @@
 // The tests' window on the catalogue, for checking it against independent tools: the values
 // of the named algorithms over a file's bytes.
 //
-// Usage: checksum_values NAME... <BYTES   NAME: a name, a crc: spec, or balance:NAME:TT for
+// Usage: checksum_values NAME... <BYTES   NAME: a name, a crc: form, or balance:NAME:TT for
 // the byte that, after the bytes read, gives NAME the value TT. One line for each NAME: its
 // value in hex, "odd" for a word sum of an odd number of bytes, "none" when no byte balances.
 #include <cstdio>
