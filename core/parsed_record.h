@@ -43,6 +43,9 @@ struct ParsedRecord {
   std::span<const std::uint8_t> Data() const { return std::span(bytes.data(), size); }
 };
 
+/// A format's parser of one line by itself (without its line end).
+using LineParser = ParsedRecord (*)(std::span<const std::uint8_t> line);
+
 /// What the tools know of a record format apart from its parser: how a line of it starts, and
 /// how a fault names one.
 struct RecordFormat {
