@@ -61,7 +61,10 @@ namespace hexconv::record_parsing {
 /// The bytes that a line's digits give: as many as a record can hold are kept, and `size`
 /// counts them all, so that a line too long for its byte count is told as such.
 struct LineBytes {
-  std::array<std::uint8_t, 1 + 4 + ParsedRecord::MaxData + 1> bytes{};
+  /// The longest record: Intel HEX's byte count, address, type, 255 data bytes and checksum.
+  static constexpr std::size_t MaxRecord = 1 + 2 + 1 + ParsedRecord::MaxData + 1;
+
+  std::array<std::uint8_t, MaxRecord> bytes{};
   std::size_t size = 0;
 
   /// The bytes kept, all of them when the line is no longer than a record can be.
