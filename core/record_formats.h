@@ -4,9 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core/parsed_record.h"
@@ -29,38 +30,22 @@ class FormatReaders {
       LineParsers = {&Readers::ParseLine...};
 
   /// Forgets the file read so far: the next one may be of any format.
-  void Reset() { reader_ = std::monostate{}; }
+  void Reset() { reader_.reset(); }
 
   /// Starts a file of the format whose records start with `mark`; false when there is none.
   bool Start(std::uint8_t mark) { return StartAt<0>(mark); }
 
   /// Whether a format has been started.
-  bool Started() const { return reader_.index() != 0; }
+  bool Started() const { return reader_.has_value(); }
 
   /// The record of line `number` of the file, by the format started.
   ParsedRecord Read(std::span<const std::uint8_t> line, std::uint64_t number) {
-    return std::visit(
-        [&](auto& reader) {
-          if constexpr (std::is_same_v<decltype(reader), std::monostate&>) {
-            return ParsedRecord{};
-          } else {
-            return reader.Read(line, number);
-          }
-        },
-        reader_);
+    return std::visit([&](auto& reader) { return reader.Read(line, number); }, *reader_);
   }
 
-  /// Why the file cannot end here by its format, or empty when it can.
+  /// Why the file cannot end here by the format started, or empty when it can.
   std::string_view EndOfFile() const {
-    return std::visit(
-        [](const auto& reader) -> std::string_view {
-          if constexpr (std::is_same_v<decltype(reader), const std::monostate&>) {
-            return {};
-          } else {
-            return reader.EndOfFile();
-          }
-        },
-        reader_);
+    return std::visit([](const auto& reader) { return reader.EndOfFile(); }, *reader_);
   }
 
  private:
@@ -70,12 +55,12 @@ class FormatReaders {
       return false;
     } else {
       if (Rows[I].mark != mark) return StartAt<I + 1>(mark);
-      reader_.template emplace<I + 1>();
+      reader_.emplace(std::in_place_index<I>);
       return true;
     }
   }
 
-  std::variant<std::monostate, Readers...> reader_;
+  std::optional<std::variant<Readers...>> reader_;
 };
 
 /// Every record format that the tools read, one entry each.
