@@ -177,6 +177,7 @@ bool HexFileReader::Hand(const ParsedRecord& record) {
       listing_.SetStart(static_cast<std::uint16_t>(record.address));
       return true;
     default:
+      // An extended address or a record count, which the parser has taken into account.
       return true;
   }
 }

@@ -78,6 +78,7 @@ TEST(IntelHexReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
       {"", "fault: the line is not an Intel HEX record: it does not start with ':'"},
       {":0000000g", "fault: 'g' in column 9 is not a hex digit"},
       {":00000001F\x01", "fault: the byte 01 in column 11 is not a hex digit"},
+      {":0000000\xE9", "fault: the byte E9 in column 9 is not a hex digit"},
       {":00000001F", "fault: the record has an odd number of hex digits (9)"},
       {":00000001",
        "fault: the record is too short: it holds 4 bytes, and one holds at least 5 "

@@ -50,6 +50,8 @@ TEST(SRecordReaderTest, ReadsEachRecordInTheLightOfThoseBefore) {
       {{"S30812345678010203DD", "S5030001FB", "S70512345678E6"}, "End 12345678 wide (12345678)"},
       {{"S5030000FC"}, "Count 0000"},
       {{"S5030001FB"}, "fault: the record count (S5) is 1, but 0 data records come before it"},
+      {{"S10401003EBC", "S5030000FC"},
+       "fault: the record count (S5) is 0, but 1 data record comes before it"},
       {{"S10401003EBC", "S10401003EBC", "S604000001FA"},
        "fault: the record count (S6) is 1, but 2 data records come before it"},
       {{"S5030000FC", "S10401003EBC"},
@@ -82,6 +84,7 @@ TEST(SRecordReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
       {"S1030000FD", "fault: wrong checksum: the record has FD, its bytes give FC"},
       {"S4030000FC", "fault: unknown record type S4"},
       {"SA030000FC", "fault: unknown record type SA"},
+      {"S!030000FC", "fault: unknown record type S!"},
       {"S2030000FC",
        "fault: the record is too short: an S2 record holds a 3-byte address and "
        "a checksum"},
