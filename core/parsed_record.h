@@ -30,12 +30,14 @@ struct ParsedRecord {
   Kind kind = Kind::Data;
   std::uint8_t type = 0;  ///< The type as the line writes it: 0x00 to 0x05, or 0 to 9 for S0 to S9.
   std::uint32_t address = 0;
-  /// More than 16 bits of address: an S2, S3, S7 or S8 record, an Intel HEX start record, or
-  /// data under an 02 or 04 record. Data that is not wide runs on from FFFF to 0000.
+  /// More than 16 bits of address: an S2, S3, S7 or S8 record, an Intel HEX start record (and
+  /// the end record that carries one on), or data under an 02 or 04 record, whose address is
+  /// the base plus the offset. Data that is not wide runs on from FFFF to 0000.
   bool wide = false;
-  /// The start address as a fault would show it: "0012:0034 is 00154" for an Intel HEX 03.
+  /// The start address as a fault would show it: "0012:0034 is 0154" for an Intel HEX 03.
   std::string addressText;
-  std::string fault;  ///< Why the line is not a sound record; empty when it is one.
+  /// Why the line is not a sound record, when the rest says nothing; empty when it is one.
+  std::string fault;
   std::array<std::uint8_t, MaxData> bytes{};
   std::size_t size = 0;
 
