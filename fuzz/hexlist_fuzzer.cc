@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Reads each input with hexlist, whole and in pieces, and holds the run to what it promises:
 // the same listing and the same one error line however the file arrives, never a crash, and a
-// listing of plain lines; and when the file was read, the round trip: the converters' records
-// of the listing, read back, give a listing from which they write the same records again, in
-// both formats and across them.
+// listing of plain lines; and when the file was read, the round trip through every format of
+// the table: the converters' records of the listing, which keep to their format as its parser
+// reads it, read back give one listing from which they write the same records again.
 //
 // An input is a header and a file: byte 0 gives the size of the pieces (0: the whole file at
 // once); byte 1, when not 0, reads the file as a binary loaded at (byte 1 - 1) * 0100; the rest
@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "hexlist/hexlist.h"
-#include "ihex/intel_hex_writer.h"
-#include "srec/s_record_writer.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/fake_system.h"
-#include "tests/support/run_program.h"
+#include "tests/support/formats.h"
+#include "tests/support/record_check.h"
 
 namespace {
 
@@ -43,10 +42,10 @@ Run List(std::vector<std::string> arguments, std::string_view file, std::size_t 
   return {status, std::move(host.output), std::move(host.error)};
 }
 
-template <class Writer>
-std::string Convert(const std::string& listing) {
+/// The records that `format`'s converter writes of `listing`.
+std::string Convert(const hexconv::Format& format, const std::string& listing) {
   hexconv::FakeSystem system(listing);
-  if (hexconv::RunProgram<Writer>(system) != 0) std::abort();
+  if (format.run(system) != 0) std::abort();
   return system.output;
 }
 
@@ -100,14 +99,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!PlainListing(whole.output)) Differ("a line that is not a plain listing line");
   if (whole.status != 0 || !arguments.empty()) return 0;
 
-  // The round trip, through both formats.
-  const std::string hex = Convert<hexconv::IntelHexWriter>(whole.output);
-  const std::string srec = Convert<hexconv::SRecordWriter>(whole.output);
-  const Run fromHex = List({}, hex, SIZE_MAX);
-  const Run fromSrec = List({}, srec, SIZE_MAX);
-  if (fromHex.status != 0 || fromSrec.status != 0) Differ("the converters' records are refused");
-  if (fromHex.output != fromSrec.output) Differ("the two formats give two listings");
-  if (Convert<hexconv::IntelHexWriter>(fromHex.output) != hex) Differ("Intel HEX changed");
-  if (Convert<hexconv::SRecordWriter>(fromHex.output) != srec) Differ("S-records changed");
+  // The round trip, through every format and across them.
+  std::vector<std::string> records;
+  std::string listing;
+  for (const hexconv::Format& format : hexconv::Formats) {
+    records.push_back(Convert(format, whole.output));
+    hexconv::DecodedRecords decoded;
+    if (!hexconv::DecodeRecords(records.back(), format.reader, decoded).empty()) {
+      Differ("the converters' records break their format's rules");
+    }
+    const Run back = List({}, records.back(), SIZE_MAX);
+    if (back.status != 0) Differ("the converters' records are refused");
+    if (records.size() == 1) listing = back.output;
+    if (back.output != listing) Differ("two formats give two listings");
+  }
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (Convert(hexconv::Formats[i], listing) != records[i]) Differ("the records changed");
+  }
   return 0;
 }

@@ -208,7 +208,7 @@ Run Convert(const hexconv::Format& format, std::span<const std::uint8_t> input, 
 /// Checks one whole output by the rules of its format.
 void CheckOutput(std::string_view text, const hexconv::Format& format) {
   hexconv::DecodedRecords decoded;
-  const std::string fault = hexconv::DecodeRecords(text, format.rules, decoded);
+  const std::string fault = hexconv::DecodeRecords(text, format.reader, decoded);
   if (!fault.empty()) Fault("not records as the programs write them", fault);
 }
 

@@ -136,17 +136,17 @@ int RunHexlist(Host& host) {
     std::string reason;
     const std::unique_ptr<InputFile> input = host.Open(file, reason);
     if (!input) return stop(Said(name, reason), 2);
-    const Outcome outcome =
+    const FileVerdict outcome =
         command.binary ? reader->ReadBinary(*input, address) : reader->Read(*input);
     if (listing->Failure() != 0) return stop("", 2);
     switch (outcome.kind) {
-      case Outcome::Kind::ReadFailed:
+      case FileVerdict::Kind::ReadFailed:
         return stop(Said(name, host.Describe(outcome.code)), 2);
-      case Outcome::Kind::Fault:
+      case FileVerdict::Kind::Fault:
         return stop(name + (outcome.line > 0 ? ":" + std::to_string(outcome.line) : "") +
                         ": error: " + outcome.text + "\n",
                     1);
-      case Outcome::Kind::Read:
+      case FileVerdict::Kind::Read:
         break;
     }
   }

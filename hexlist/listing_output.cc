@@ -32,7 +32,7 @@ constexpr std::string_view NewRecordAtZero =
 }  // namespace
 
 void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
-  char* const line = Reserve(MaxLine);
+  char* const line = Reserve(MaxListingLine);
   const auto digits = HexWord(address);
   line[0] = mark;
   std::copy(digits.begin(), digits.end(), line + 1);
@@ -67,8 +67,8 @@ void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t>
 }
 
 void ListingOutput::PutRemark(std::string_view text) {
-  text = text.substr(0, MaxLine - 4);
-  char* const line = Reserve(MaxLine);
+  text = text.substr(0, MaxListingLine - 4);
+  char* const line = Reserve(MaxListingLine);
   line[0] = ';';
   line[1] = ' ';
   std::copy(text.begin(), text.end(), line + 2);

@@ -38,7 +38,7 @@ class ListingOutput {
   int Failure() const { return failure_; }
 
   /// The most characters that one line, its line end included, can take.
-  static constexpr std::size_t MaxLine = 300;
+  static constexpr std::size_t MaxListingLine = 300;
 
  private:
   /// Room for `size` more characters in the buffer.

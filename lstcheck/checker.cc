@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <optional>
 #include <vector>
 
 #include "core/block_input.h"
 #include "core/hex.h"
 #include "core/listing_reader.h"
+#include "core/record_formats.h"
 
 namespace hexconv::lstcheck {
 
@@ -356,35 +356,20 @@ std::vector<std::span<const std::uint8_t>> SampleLines(std::span<const std::uint
   return lines;
 }
 
-/// The bytes that the hex digits of `digits` give, two digits each; nullopt for an odd number
-/// of digits or a byte that is not a digit.
-std::optional<std::vector<std::uint8_t>> RecordBytes(std::span<const std::uint8_t> digits) {
-  if (digits.size() % 2 != 0 || !AllDigits(digits)) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  for (std::size_t i = 0; i < digits.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(ParseHex(digits.subspan(i, 2))));
+/// The kind of file that each of the RecordFormats is, in the order of their rows.
+constexpr std::array<FileKind, 2> RecordFileKinds = {FileKind::IntelHex, FileKind::SRecords};
+static_assert(RecordFileKinds.size() == RecordFormats::LineParsers.size(),
+              "each record format needs its kind of file, and its warning in CheckWholeFile");
+
+/// The kind of file whose every line its format's parser takes as a record, if any.
+std::optional<FileKind> RecordsOf(std::span<const std::span<const std::uint8_t>> lines) {
+  for (std::size_t format = 0; format < RecordFileKinds.size(); ++format) {
+    const auto parse = RecordFormats::LineParsers[format];
+    if (std::ranges::all_of(lines, [&](auto line) { return parse(line).fault.empty(); })) {
+      return RecordFileKinds[format];
+    }
   }
-  return bytes;
-}
-
-/// Whether `digits` are a record's bytes, two digits each: as many as the first of them counts,
-/// and `extra` more, summing to `sum` in their low 8 bits.
-bool IsRecord(std::span<const std::uint8_t> digits, std::size_t extra, unsigned sum) {
-  const auto bytes = RecordBytes(digits);
-  if (!bytes || bytes->size() != std::size_t{bytes->front()} + extra) return false;
-  return (std::accumulate(bytes->begin(), bytes->end(), 0U) & 0xFFU) == sum;
-}
-
-/// ":", a count, an address, a type, the data and a checksum that makes the sum 0.
-bool IsIntelHexRecord(std::span<const std::uint8_t> line) {
-  return line.size() >= 11 && line[0] == ':' && IsRecord(line.subspan(1), 5, 0);
-}
-
-/// "S", a type digit, a count of the bytes after it, and the address, data and checksum that
-/// makes their sum FF.
-bool IsSRecord(std::span<const std::uint8_t> line) {
-  return line.size() >= 8 && line[0] == 'S' && IsDecimal(line[1]) &&
-         IsRecord(line.subspan(2), 1, 0xFF);
+  return std::nullopt;
 }
 
 /// A line of an assembler's listing: perhaps a line number, then an address of four hex
@@ -438,8 +423,7 @@ FileKind KindOfFile(std::span<const std::uint8_t> start, bool whole) {
   if (LooksLikeUtf16(start)) return FileKind::Utf16;
   const auto lines = SampleLines(start, whole);
   if (lines.empty()) return FileKind::Listing;
-  if (std::ranges::all_of(lines, IsIntelHexRecord)) return FileKind::IntelHex;
-  if (std::ranges::all_of(lines, IsSRecord)) return FileKind::SRecords;
+  if (const std::optional<FileKind> records = RecordsOf(lines)) return *records;
   // An assembler's listing also has lines of source alone, and headings.
   constexpr std::size_t FewestLines = 3;
   const auto assembled = static_cast<std::size_t>(std::ranges::count_if(lines, IsAssemblerLine));

@@ -193,7 +193,7 @@ TEST_P(ProcessTest, ATerminalUserStopsWithCtrlC) {
 /// The records of `text` by `format`'s rules, which it must keep to.
 DecodedRecords Decode(const std::string& text, const Format& format) {
   DecodedRecords decoded;
-  EXPECT_EQ(DecodeRecords(text, format.rules, decoded), "");
+  EXPECT_EQ(DecodeRecords(text, format.reader, decoded), "");
   return decoded;
 }
 

@@ -9,8 +9,11 @@
 #include "core/hex.h"
 #include "core/listing_reader.h"
 #include "core/location.h"
+#include "core/parsed_record.h"
 #include "core/record_line.h"
+#include "ihex/intel_hex_reader.h"
 #include "ihex/intel_hex_writer.h"
+#include "srec/s_record_reader.h"
 #include "srec/s_record_writer.h"
 #include "tests/support/record_check.h"
 #include "tests/support/run_program.h"
@@ -18,13 +21,13 @@
 namespace hexconv {
 
 /// An output format as the tests know it: its converter, run on a fake system by either
-/// path, its record rules, its lines' layouts (with the locations of their pieces) and the
+/// path, the parser of its records, its lines' layouts (with the locations of their pieces) and the
 /// golden output of a few runs.
 struct Format {
   const char* program;          ///< The converter, whose manual page is man/PROGRAM.1.
   FakeProgram run;              ///< The whole program on a fake system.
   FakeProgram runLineByLine;    ///< The same by the line-by-line path.
-  RecordRules rules;            ///< What its output is checked by.
+  LineParser reader;            ///< What its output is read back and checked by.
   LineLayout dataLine;          ///< The layout of its data line, as its writer has it.
   LineLayout endLine;           ///< The layout of its end line.
   const char* example;          ///< The file in examples/ that it makes of monitor.lst.
@@ -35,11 +38,12 @@ struct Format {
 /// Every output format, one row each.
 inline const std::array Formats = {
     Format{"ihexconv", RunProgram<IntelHexWriter>, RunProgram<IntelHexWriter, ReadPath::LineByLine>,
-           IntelHexRules, IntelHexLines::DataLine, IntelHexLines::EndLine, "monitor.hex",
+           IntelHexReader::ParseLine, IntelHexLines::DataLine, IntelHexLines::EndLine,
+           "monitor.hex",
            ":20010000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEF\r\n",
            ":010100003EC0\r\n:00010001FE\r\n"},
     Format{"srecconv", RunProgram<SRecordWriter>, RunProgram<SRecordWriter, ReadPath::LineByLine>,
-           SRecordRules, SRecordLines::DataLine, SRecordLines::EndLine, "monitor.s19",
+           SRecordReader::ParseLine, SRecordLines::DataLine, SRecordLines::EndLine, "monitor.s19",
            "S1230100000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FEB\r\n",
            "S10401003EBC\r\nS9030100FB\r\n"},
 };

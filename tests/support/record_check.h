@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/parsed_record.h"
+
 namespace hexconv {
 
 /// What a hex file holds: its data records in order, and the start address.
@@ -15,22 +17,17 @@ struct DecodedRecords {
   bool operator==(const DecodedRecords&) const = default;
 };
 
-/// A format's rules for one record line (without its CR LF): checks it as the program writes
-/// it, adds what it holds to `decoded`, and marks the end record in `ended`. Returns the
-/// fault, or an empty text.
-using RecordRules = std::string_view (*)(std::string_view line, DecodedRecords& decoded,
-                                         bool& ended);
+/// Decodes `text` by its format's parser `parse` into `decoded`, and checks every line as the
+/// converters write it: a record that the parser takes, ended by CR LF, in upper case, a data
+/// record of 1 to 32 bytes or the end record, one of them, last, and 16 bits of address alone.
+/// Returns the first fault found, with its line, or an empty string.
+std::string DecodeRecords(std::string_view text, LineParser parse, DecodedRecords& decoded);
 
-/// Intel HEX: type 00 with 1 to 32 bytes, then one type 01 with none.
-std::string_view IntelHexRules(std::string_view line, DecodedRecords& decoded, bool& ended);
+/// A record as a test shows it: "Data 0100 3EC9", "End 0100 (0100)", "Address 00120000 wide",
+/// or "fault: TEXT".
+std::string Described(const ParsedRecord& record);
 
-/// S-records: S1 with 1 to 32 bytes, then one S9 with the address alone.
-std::string_view SRecordRules(std::string_view line, DecodedRecords& decoded, bool& ended);
-
-/// Decodes `text` by `rules` into `decoded`, and checks every line as the programs write it:
-/// ended by CR LF, upper-case digits, the count that the length gives, the checksum, 1 to 32
-/// bytes in a data record, and one end record, the last line. Returns the first fault found,
-/// with its line, or an empty string.
-std::string DecodeRecords(std::string_view text, RecordRules rules, DecodedRecords& decoded);
+/// The data bytes of `record` as upper-case hex text.
+std::string DataText(const ParsedRecord& record);
 
 }  // namespace hexconv
