@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "core/host.h"
+#include "frame/host.h"
 #include "hexlist/listing_output.h"
 
 namespace hexconv::hexlist {

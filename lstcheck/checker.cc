@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/block_input.h"
+#include "frame/block_input.h"
 #include "core/hex.h"
 #include "core/listing_reader.h"
 

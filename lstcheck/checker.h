@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/convert_listing.h"
-#include "core/host.h"
+#include "frame/host.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
 

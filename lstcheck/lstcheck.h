@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv::lstcheck {
 

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "core/host.h"
+#include "frame/host.h"
 #include "platform/utf16.h"
 #include "platform/win32_errors.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/block_input.h"
+#include "frame/block_input.h"
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
 

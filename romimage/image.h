@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/host.h"
+#include "frame/host.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
 

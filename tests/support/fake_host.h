@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv {
 
