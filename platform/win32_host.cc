@@ -194,6 +194,8 @@ class Win32Host final : public Host {
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
+  bool HelpOnSlash() override { return true; }
+
   bool OutputIsTerminal() override {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
