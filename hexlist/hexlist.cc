@@ -82,6 +82,8 @@ constexpr Tool Hexlist{
 
 }  // namespace
 
+const Tool& HexlistTool() { return Hexlist; }
+
 int RunHexlist(Host& host) { return RunTool(host, Hexlist); }
 
 }  // namespace hexconv::hexlist

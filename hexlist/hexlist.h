@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/host.h"
+#include "frame/tool.h"
 
 namespace hexconv::hexlist {
 
@@ -9,5 +10,8 @@ namespace hexconv::hexlist {
 /// returns the exit status, 0 when every file was read, 1 when one is not what it must be, 2
 /// for a file that could not be read, a failed write or a command line that is wrong.
 int RunHexlist(Host& host);
+
+/// hexlist as the frame runs it: its name, its options, its help and its work.
+const Tool& HexlistTool();
 
 }  // namespace hexconv::hexlist

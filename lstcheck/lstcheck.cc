@@ -189,6 +189,8 @@ constexpr Tool Lstcheck{
 
 }  // namespace
 
+const Tool& LstcheckTool() { return Lstcheck; }
+
 int RunLstcheck(Host& host) { return RunTool(host, Lstcheck); }
 
 }  // namespace hexconv::lstcheck

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/host.h"
+#include "frame/tool.h"
 
 namespace hexconv::lstcheck {
 
@@ -9,5 +10,8 @@ namespace hexconv::lstcheck {
 /// status, 0 when no file got a warning, 1 when one did, 2 for a file that could not be read
 /// or a command line that is wrong.
 int RunLstcheck(Host& host);
+
+/// lstcheck as the frame runs it: its name, its options, its help and its work.
+const Tool& LstcheckTool();
 
 }  // namespace hexconv::lstcheck

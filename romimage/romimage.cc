@@ -336,10 +336,11 @@ constexpr std::string_view After =
 
 }  // namespace
 
-int RunRomimage(Host& host) {
-  // The table is romimage's own, apart in options.cc; the tool is made of it at run time.
-  const Tool romimage{"romimage", OptionTable(), About, After, nullptr, MakeImages};
-  return RunTool(host, romimage);
+const Tool& RomimageTool() {
+  static const Tool romimage{"romimage", OptionTable(), About, After, nullptr, MakeImages};
+  return romimage;
 }
+
+int RunRomimage(Host& host) { return RunTool(host, RomimageTool()); }
 
 }  // namespace hexconv::romimage

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame/host.h"
+#include "frame/tool.h"
 
 namespace hexconv::romimage {
 
@@ -10,5 +11,8 @@ namespace hexconv::romimage {
 /// listing does not fit what was asked, 2 for a wrong command line, a file that could not be
 /// read or an image that could not be written.
 int RunRomimage(Host& host);
+
+/// romimage as the frame runs it: its name, its options, its help and its work.
+const Tool& RomimageTool();
 
 }  // namespace hexconv::romimage
