@@ -64,6 +64,12 @@ TEST(RomimageOptions, CommandLine) {
   }
   EXPECT_EQ(Parse({"--output="}).error,
             "invalid --output '': give a file's name, or - for standard output");
+  // 1, 2 or 4 lanes, leading zeros taken as in every decimal number.
+  EXPECT_EQ(Parse({"--lanes", "04", "-o", "r"}).options.lanes, 4U);
+  for (const char* lanes : {"0", "3", "8", "0x2", "2K"}) {
+    EXPECT_EQ(Parse({"--lanes", lanes}).error,
+              "invalid --lanes '" + std::string(lanes) + "': give 1, 2 or 4");
+  }
   EXPECT_EQ(Parse({"--overlap=first"}).error,
             "invalid --overlap 'first': give last, or error (the default)");
   // The window must lie within 0000 to FFFF, and lanes and chips must divide it evenly.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "tests/support/tools.h"
 
 namespace hexconv {
+
+/// A row of the table by its tool's name, in the test's messages.
+void PrintTo(const ToolCase& row, std::ostream* out) { *out << row.tool().name; }
+
 namespace {
 
 class ToolContract : public testing::TestWithParam<ToolCase> {
@@ -98,6 +103,12 @@ TEST_P(ToolContract, UnknownOptionsAreSaidAsGetoptSaysThem) {
   ExpectWrong({"--nonsense"}, "unrecognized option '--nonsense'");
   ExpectWrong({"--nonsense=1"}, "unrecognized option '--nonsense=1'");
   ExpectWrong({"-j"}, "invalid option -- 'j'");
+  // A flag takes no value.
+  for (const OptionRow& row : tool().options) {
+    if (!row.value.empty() || row.name.empty()) continue;
+    const std::string given = "--" + std::string(row.name) + "=1";
+    ExpectWrong({given}, "unrecognized option '" + given + "'");
+  }
   // The help and the version end the reading only where they come.
   ExpectWrong({"-j", "--help"}, "invalid option -- 'j'");
 }
