@@ -84,6 +84,4 @@ constexpr Tool Hexlist{
 
 const Tool& HexlistTool() { return Hexlist; }
 
-int RunHexlist(Host& host) { return RunTool(host, Hexlist); }
-
 }  // namespace hexconv::hexlist

@@ -191,6 +191,4 @@ constexpr Tool Lstcheck{
 
 const Tool& LstcheckTool() { return Lstcheck; }
 
-int RunLstcheck(Host& host) { return RunTool(host, Lstcheck); }
-
 }  // namespace hexconv::lstcheck

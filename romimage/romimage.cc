@@ -341,6 +341,4 @@ const Tool& RomimageTool() {
   return romimage;
 }
 
-int RunRomimage(Host& host) { return RunTool(host, RomimageTool()); }
-
 }  // namespace hexconv::romimage
