@@ -91,9 +91,11 @@ class EachFile {
 // Windows the C runtime starts the program at wmain (-municode), with the arguments in UTF-16
 // as the user typed them, not in the ANSI code page.
 #ifdef _WIN32
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): only a macro can define main by name
 #define HEXCONV_TOOL_MAIN(run) \
   int wmain(int argc, wchar_t** argv) { return run(::hexconv::OpenStandardHost(argc, argv)); }
 #else
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): only a macro can define main by name
 #define HEXCONV_TOOL_MAIN(run) \
   int main(int argc, char** argv) { return run(::hexconv::OpenStandardHost(argc, argv)); }
 #endif
