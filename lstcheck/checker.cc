@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "frame/block_input.h"
 #include "core/hex.h"
 #include "core/listing_reader.h"
+#include "frame/block_input.h"
 
 namespace hexconv::lstcheck {
 
