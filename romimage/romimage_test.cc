@@ -58,6 +58,11 @@ TEST(RomimageOptions, CommandLine) {
   EXPECT_TRUE(options.verbose && options.crop && options.overlapLast);
   EXPECT_EQ(parsed.line.files, (std::vector<std::string>{"a.lst", "-b.lst"}));
   EXPECT_EQ(Parse({"--output", "x.bin", "--verbose", "-o-"}).options.output, "");
+  // Flags given together, the last of them perhaps one with a value, as getopt takes them.
+  const Parsed bundled = Parse({"-vo", "r.bin"});
+  EXPECT_TRUE(bundled.options.verbose);
+  EXPECT_EQ(bundled.options.output, "r.bin");
+  EXPECT_EQ(Parse({"-vx"}).error, "invalid option -- 'x'");
   // An empty name, as an unset variable gives it, is no file and not standard output.
   for (const auto& empty : {std::vector<std::string>{"-o", ""}, {"-o", "-", "-o", ""}}) {
     EXPECT_EQ(Parse(empty).error, "invalid -o '': give a file's name, or - for standard output");
