@@ -25,7 +25,8 @@ class ArgumentReader {
                  CommandLine& line)
       : table_(table), arguments_(arguments), line_(line) {}
 
-  /// Reads "--name" or "--name=VALUE", the argument at `next_ - 1`.
+  /// Reads the long option `argument`, "--name" or "--name=VALUE", and the next argument
+  /// for its value where it takes one and has none after "=".
   bool Long(std::string_view argument) {
     const std::string_view body = argument.substr(2);
     const std::size_t equals = body.find('=');
@@ -36,16 +37,18 @@ class ArgumentReader {
     if (row == table_.end() || (row->value.empty() && equals != std::string_view::npos)) {
       return Wrong("unrecognized option '" + std::string(argument) + "'");
     }
-    if (row->value.empty()) return Take(*row, argument, {});
-    if (equals != std::string_view::npos)
+    if (row->value.empty()) return Flag(*row);
+    if (equals != std::string_view::npos) {
       return Take(*row, argument.substr(0, equals + 2), body.substr(equals + 1));
+    }
     if (next_ == arguments_.size()) {
       return Wrong("option '" + std::string(argument) + "' requires an argument");
     }
     return Take(*row, argument, arguments_[next_++]);
   }
 
-  /// Reads "-x", "-xVALUE", "-x VALUE" or flags one after another ("-vx").
+  /// Reads the short options of `argument`: "-x", "-xVALUE", "-x VALUE", or flags one after
+  /// another ("-vx"), the last of which may take a value.
   bool Short(std::string_view argument) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const char letter = argument[at];
@@ -56,7 +59,7 @@ class ArgumentReader {
       if (row == table_.end()) return Wrong("invalid option" + quoted);
       const std::string spelled = std::string("-") + letter;
       if (row->value.empty()) {
-        if (!Take(*row, spelled, {})) return false;
+        Flag(*row);
         continue;
       }
       if (at + 1 < argument.size()) return Take(*row, spelled, argument.substr(at + 1));
@@ -68,24 +71,32 @@ class ArgumentReader {
 
   /// The index of the next argument to read, and the step past it.
   std::size_t Next() { return next_++; }
+  /// Whether every argument has been read.
   bool AtEnd() const { return next_ == arguments_.size(); }
 
  private:
+  /// Takes the flag of `row`; true, since a flag is never wrong.
+  bool Flag(const OptionRow& row) {
+    line_.options.push_back({Index(row), {}, 0});
+    return true;
+  }
+
   /// Takes the option of `row`, written `spelled`, with `value`; false for a value it refuses.
   bool Take(const OptionRow& row, std::string_view spelled, std::string_view value) {
-    GivenOption given{static_cast<std::size_t>(&row - table_.data()), std::string(value), 0};
-    if (!row.value.empty()) {
-      const std::optional<std::uint32_t> number =
-          row.read != nullptr ? row.read(value)
-                              : (value.empty() ? std::nullopt : std::optional<std::uint32_t>(0));
-      if (!number) {
-        return Wrong("invalid " + std::string(spelled) + " '" + std::string(value) +
-                     "': " + std::string(row.hint));
-      }
-      given.number = *number;
+    const std::optional<std::uint32_t> number =
+        row.read != nullptr ? row.read(value)
+                            : (value.empty() ? std::nullopt : std::optional<std::uint32_t>(0));
+    if (!number) {
+      return Wrong("invalid " + std::string(spelled) + " '" + std::string(value) +
+                   "': " + std::string(row.hint));
     }
-    line_.options.push_back(std::move(given));
+    line_.options.push_back({Index(row), std::string(value), *number});
     return true;
+  }
+
+  /// The place of `row` in the table.
+  std::size_t Index(const OptionRow& row) const {
+    return static_cast<std::size_t>(&row - table_.data());
   }
 
   bool Wrong(std::string error) {
