@@ -22,9 +22,7 @@ struct ToolCase {
 inline const std::array Tools = {
     ToolCase{lstcheck::LstcheckTool, ":0100\r\n3E\r\n$0100\r\n"},
     ToolCase{romimage::RomimageTool, ":0100\r\n3E\r\n"},
-    ToolCase{hexlist::HexlistTool,
-             ":01010000"
-             "3EC0\r\n:00000001FF\r\n"},
+    ToolCase{hexlist::HexlistTool, ":010100003EC0\r\n:00000001FF\r\n"},
 };
 
 }  // namespace hexconv
