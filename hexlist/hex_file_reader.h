@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "core/host.h"
 #include "core/parsed_record.h"
-#include "core/record_formats.h"
+#include "frame/host.h"
+#include "frame/record_formats.h"
 #include "hexlist/listing_output.h"
 
 namespace hexconv::hexlist {

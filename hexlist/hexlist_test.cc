@@ -34,6 +34,11 @@ class CountingHost final : public Host {
     writes.push_back(bytes.size());
     return host.WriteOutputBytes(bytes);
   }
+  bool HelpOnSlash() override { return host.HelpOnSlash(); }
+  bool OutputIsTerminal() override { return host.OutputIsTerminal(); }
+  std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override {
+    return host.Create(name, reason);
+  }
 
  private:
   class Counted final : public InputFile {

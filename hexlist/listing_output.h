@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv::hexlist {
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "core/block_input.h"
 #include "core/hex.h"
 #include "core/listing_reader.h"
-#include "core/record_formats.h"
+#include "frame/block_input.h"
+#include "frame/record_formats.h"
 
 namespace hexconv::lstcheck {
 

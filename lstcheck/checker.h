@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "core/convert_listing.h"
-#include "core/host.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/host.h"
 
 namespace hexconv::lstcheck {
 

@@ -9,42 +9,51 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "frame/tool.h"
 #include "lstcheck/checker.h"
 
 namespace hexconv::lstcheck {
 
 namespace {
 
-constexpr std::string_view Usage = "Usage: lstcheck [OPTION]... [FILE]...\n";
+/// The options, each row's place in the table named, for the tool's work to find it.
+enum Row : std::size_t { MapRow, AllRow, KindRow };
 
-constexpr std::string_view Help =
-    "Reads byte listings as ihexconv and srecconv read them, and warns of each line\n"
-    "that does not give what it seems to: what it gives, and how to write it\n"
-    "instead. With no FILE, or when FILE is -, reads standard input.\n"
-    "\n"
-    "      --map      print the memory that each listing fills: a line for each run\n"
-    "                 of addresses, then its start address\n"
-    "      --all      show every warning (else the first 10 of each kind in a file)\n"
-    "  -W KIND        show the warnings of KIND, and count them in the exit status\n"
-    "  -W no-KIND     show no warning of KIND, and do not count them\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
-    "\n"
-    "Each warning is a line on standard error: FILE:LINE: warning: TEXT [KIND].\n"
-    "Exit status: 0 when no file got a warning, 1 when one did, 2 when a file could\n"
-    "not be read, an output not written, or the command line was wrong.\n";
+/// The kind of warning that `setting` names, "KIND" or "no-KIND": its place in Kinds, twice,
+/// and 1 more for "no-".
+std::optional<std::uint32_t> ReadKindSetting(std::string_view setting) {
+  const bool off = setting.starts_with("no-");
+  if (off) setting.remove_prefix(3);
+  const auto* const kind = std::ranges::find(Kinds, setting, &KindInfo::name);
+  if (kind == Kinds.end()) return std::nullopt;
+  return static_cast<std::uint32_t>(kind - Kinds.begin()) * 2 + (off ? 1 : 0);
+}
 
-/// How many warnings of one kind a file shows, without --all.
-constexpr std::uint64_t MaxShown = 10;
+constexpr std::array<OptionRow, 4> Options{{
+    {"map",
+     0,
+     {},
+     "print the memory that each listing fills: a line for each run\nof addresses, then its start "
+     "address"},
+    {"all", 0, {}, "show every warning (else the first 10 of each kind in a file)"},
+    {{},
+     'W',
+     "KIND",
+     "show the warnings of KIND, and count them in the exit status",
+     ReadKindSetting,
+     "give a kind of warning that --help lists, or no- before one"},
+    {{}, 'W', "no-KIND", "show no warning of KIND, and do not count them", nullptr, {}, true},
+}};
 
-/// The help: the text above, and the kinds of warning from their table.
-std::string HelpText() {
-  std::string text = std::string(Usage) + std::string(Help) + "\nKinds of warning, for -W:\n";
+/// The kinds of warning, from their table, after the rest of the help.
+std::string KindsHelp() {
+  std::string text = "\nKinds of warning, for -W:\n";
   for (const KindInfo& kind : Kinds) {
     std::string line = "  " + std::string(kind.name);
     line.resize(17, ' ');
@@ -53,76 +62,33 @@ std::string HelpText() {
   return text + "lstcheck(1) tells of each.\n";
 }
 
+/// How many warnings of one kind a file shows, without --all.
+constexpr std::uint64_t MaxShown = 10;
+
 /// What the command line asks for.
-struct Options {
-  enum class Action : std::uint8_t { Check, Help, Version } action = Action::Check;
+struct Choices {
   bool map = false;
   bool all = false;
   std::bitset<Kinds.size()> shown;
-  std::vector<std::string> files;
-  std::string error;  ///< Why the command line is wrong; empty when it is not.
 };
 
-/// Sets whether the kind that `setting` names ("KIND" or "no-KIND") is shown; false for a
-/// name that is no kind.
-bool SetKind(Options& options, std::string_view setting) {
-  const bool on = !setting.starts_with("no-");
-  if (!on) setting.remove_prefix(3);
-  const auto* const kind = std::ranges::find(Kinds, setting, &KindInfo::name);
-  if (kind == Kinds.end()) return false;
-  options.shown.set(static_cast<std::size_t>(kind - Kinds.begin()), on);
-  return true;
-}
-
-Options ParseOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  for (std::size_t i = 0; i < Kinds.size(); ++i) options.shown.set(i, Kinds[i].shown);
-  bool optionsEnd = false;
-  bool standardInput = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnd || argument == "-" || !argument.starts_with('-')) {
-#ifdef _WIN32
-      if (!optionsEnd && argument == "/?") {
-        options.action = Options::Action::Help;
-        return options;
-      }
-#endif
-      // Standard input is read once, however often it is named.
-      if (argument == "-" && std::exchange(standardInput, true)) continue;
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      optionsEnd = true;
-    } else if (argument == "--help" || argument == "--version") {
-      options.action = argument == "--help" ? Options::Action::Help : Options::Action::Version;
-      return options;
-    } else if (argument == "--map" || argument == "--all") {
-      (argument == "--map" ? options.map : options.all) = true;
-    } else if (argument.starts_with("-W")) {
-      if (argument == "-W" && i + 1 == arguments.size()) {
-        options.error = "option requires an argument -- 'W'";
-        return options;
-      }
-      const std::string setting = argument == "-W" ? arguments[++i] : argument.substr(2);
-      if (!SetKind(options, setting)) {
-        options.error = "no kind of warning is called '" + setting + "'";
-        return options;
-      }
-    } else {
-      options.error = "unrecognized option '" + argument + "'";
-      return options;
-    }
+Choices ReadChoices(const CommandLine& line) {
+  Choices choices;
+  for (std::size_t i = 0; i < Kinds.size(); ++i) choices.shown.set(i, Kinds[i].shown);
+  choices.map = line.Has(MapRow);
+  choices.all = line.Has(AllRow);
+  for (const GivenOption& given : line.options) {
+    if (given.row == KindRow) choices.shown.set(given.number / 2, given.number % 2 == 0);
   }
-  if (options.files.empty()) options.files.emplace_back("-");
-  return options;
+  return choices;
 }
 
-/// The findings of one file after another as lines of standard error, gathered into large
-/// writes: those of the kinds shown, and of each kind the first MaxShown unless all are asked
-/// for, then a note of how many more there were.
-class ErrorLines final : public WarningSink {
+/// Standard error as lstcheck writes it, gathered into large writes: the findings of one
+/// file after another, those of the kinds shown and of each kind the first MaxShown unless all
+/// are asked for, then a note of how many more there were; and lstcheck's own lines between.
+class StandardErrorLines final : public WarningSink {
  public:
-  ErrorLines(Host& host, const Options& options) : host_(host), options_(options) {}
+  StandardErrorLines(const ToolRun& run, const Choices& choices) : run_(run), choices_(choices) {}
 
   void StartFile(std::string name) {
     name_ = std::move(name);
@@ -132,9 +98,9 @@ class ErrorLines final : public WarningSink {
 
   void Warn(const Warning& warning) override {
     const auto kind = static_cast<std::size_t>(warning.kind);
-    if (!options_.shown[kind]) return;
+    if (!choices_.shown[kind]) return;
     ++warnings_;
-    if (++counts_[kind] > MaxShown && !options_.all) return;
+    if (++counts_[kind] > MaxShown && !choices_.all) return;
     pending_ += name_ + ":" + std::to_string(warning.line) + ": warning: " + warning.text + " [" +
                 std::string(Kinds[kind].name) + "]\n";
     if (pending_.size() >= 1 << 16) Flush();
@@ -143,7 +109,7 @@ class ErrorLines final : public WarningSink {
   /// After the findings of a file: the notes of the warnings that were not shown.
   void EndFile() {
     for (std::size_t kind = 0; kind < Kinds.size(); ++kind) {
-      if (counts_[kind] <= MaxShown || options_.all) continue;
+      if (counts_[kind] <= MaxShown || choices_.all) continue;
       pending_ += name_ + ": note: " + std::to_string(counts_[kind] - MaxShown) + " more [" +
                   std::string(Kinds[kind].name) + "] warnings not shown; --all shows them\n";
     }
@@ -152,16 +118,12 @@ class ErrorLines final : public WarningSink {
 
   /// A line of lstcheck's own about `what`, after the findings so far.
   void Say(std::string_view what, std::string_view reason) {
-    pending_ += "lstcheck: ";
-    pending_ += what;
-    pending_ += ": ";
-    pending_ += reason;
-    pending_ += "\n";
+    pending_ += run_.Said(what, reason);
     Flush();
   }
 
   void Flush() {
-    if (!pending_.empty() && host_.WriteError(pending_) != 0) failed_ = true;
+    if (!pending_.empty() && run_.host.WriteError(pending_) != 0) failed_ = true;
     pending_.clear();
   }
 
@@ -169,8 +131,8 @@ class ErrorLines final : public WarningSink {
   bool Failed() const { return failed_; }
 
  private:
-  Host& host_;
-  const Options& options_;
+  const ToolRun& run_;
+  const Choices& choices_;
   std::string name_;
   std::string pending_;
   std::uint64_t warnings_ = 0;
@@ -178,41 +140,31 @@ class ErrorLines final : public WarningSink {
   bool failed_ = false;
 };
 
-/// Writes the help or the version to standard output: 0, or 2 after a report of the failure.
-int WriteInformation(Host& host, std::string_view text) {
-  const int code = host.WriteOutput(text);
-  if (code == 0) return 0;
-  host.WriteError("lstcheck: standard output: " + host.Describe(code) + "\n");
-  return 2;
-}
-
-int CheckFiles(Host& host, const Options& options) {
-  ErrorLines errors(host, options);
+int CheckFiles(ToolRun& run) {
+  Host& host = run.host;
+  const Choices choices = ReadChoices(run.line);
+  StandardErrorLines errors(run, choices);
   // The checker holds a table of every address, too large for a stack.
   const auto checker = std::make_unique<ListingChecker>(errors);
   int status = 0;
-  for (const std::string& file : options.files) {
-    std::string name = file;
-    if (file == "-") name = "<stdin>";
-    std::string reason;
-    const std::unique_ptr<InputFile> input = host.Open(file, reason);
-    if (!input) {
-      errors.Say(name, reason);
+  for (const NamedFile file : EachFile(host, run.line.files)) {
+    if (!file.input) {
+      errors.Say(file.name, file.reason);
       status = 2;
       continue;
     }
-    errors.StartFile(name);
-    const ListingChecker::Outcome outcome = checker->Check(*input);
+    errors.StartFile(file.name);
+    const ListingChecker::Outcome outcome = checker->Check(*file.input);
     if (!outcome.read) {
-      errors.Say(name, host.Describe(outcome.code));
+      errors.Say(file.name, host.Describe(outcome.code));
       status = 2;
       continue;
     }
     errors.EndFile();
     if (errors.Warnings() > 0) status = std::max(status, 1);
-    if (options.map) {
+    if (choices.map) {
       std::string text = checker->Map().Text();
-      if (options.files.size() > 1) text.insert(0, name + ":\n");
+      if (run.line.files.size() > 1) text.insert(0, file.name + ":\n");
       if (const int code = host.WriteOutput(text); code != 0) {
         errors.Say("standard output", host.Describe(code));
         return 2;
@@ -223,20 +175,20 @@ int CheckFiles(Host& host, const Options& options) {
   return errors.Failed() ? 2 : status;
 }
 
+constexpr Tool Lstcheck{
+    "lstcheck",
+    Options,
+    "Reads byte listings as ihexconv and srecconv read them, and warns of each line\n"
+    "that does not give what it seems to: what it gives, and how to write it\n"
+    "instead. With no FILE, or when FILE is -, reads standard input.\n",
+    "Each warning is a line on standard error: FILE:LINE: warning: TEXT [KIND].\n"
+    "Exit status: 0 when no file got a warning, 1 when one did, 2 when a file could\n"
+    "not be read, an output not written, or the command line was wrong.\n",
+    KindsHelp,
+    CheckFiles};
+
 }  // namespace
 
-int RunLstcheck(Host& host) {
-  const Options options = ParseOptions(host.Arguments());
-  if (!options.error.empty()) {
-    host.WriteError("lstcheck: " + options.error + "\n" + std::string(Usage) +
-                    "Try 'lstcheck --help' for more information.\n");
-    return 2;
-  }
-  if (options.action == Options::Action::Help) return WriteInformation(host, HelpText());
-  if (options.action == Options::Action::Version) {
-    return WriteInformation(host, "lstcheck (hexconv) " HEXCONV_VERSION "\n");
-  }
-  return CheckFiles(host, options);
-}
+const Tool& LstcheckTool() { return Lstcheck; }
 
 }  // namespace hexconv::lstcheck

@@ -147,8 +147,12 @@ TEST(LstcheckTest, AWrongCommandLineIsSaidWithTheUsage) {
   } cases[] = {
       {{"--nonsense"}, "lstcheck: unrecognized option '--nonsense'\n"},
       {{"a.lst", "-W"}, "lstcheck: option requires an argument -- 'W'\n"},
-      {{"-W", "no-such-kind"}, "lstcheck: no kind of warning is called 'no-such-kind'\n"},
-      {{"-Wdata"}, "lstcheck: no kind of warning is called 'data'\n"},
+      {{"-W", "no-such-kind"},
+       "lstcheck: invalid -W 'no-such-kind': give a kind of warning that --help lists, or no- "
+       "before one\n"},
+      {{"-Wdata"},
+       "lstcheck: invalid -W 'data': give a kind of warning that --help lists, or no- before "
+       "one\n"},
   };
   for (const auto& c : cases) {
     FakeHost host;

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv {
 
@@ -153,6 +153,7 @@ class PosixHost final : public Host {
   int WriteOutput(std::string_view text) override { return WriteAll(STDOUT_FILENO, text); }
   int WriteError(std::string_view text) override { return WriteAll(STDERR_FILENO, text); }
 
+  bool HelpOnSlash() override { return false; }  // "/?" is a file's name here
   bool OutputIsTerminal() override { return isatty(STDOUT_FILENO) == 1; }
 
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override {

@@ -19,7 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv {
 namespace {

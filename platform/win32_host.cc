@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "core/host.h"
+#include "frame/host.h"
 #include "platform/utf16.h"
 #include "platform/win32_errors.h"
 
@@ -193,6 +193,8 @@ class Win32Host final : public Host {
     return WriteBytes(GetStdHandle(STD_OUTPUT_HANDLE),
                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
+
+  bool HelpOnSlash() override { return true; }
 
   bool OutputIsTerminal() override {
     DWORD mode = 0;

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/block_input.h"
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
+#include "frame/block_input.h"
 
 namespace hexconv::romimage {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "core/host.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/host.h"
 
 namespace hexconv::romimage {
 

@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "frame/options.h"
 
 namespace hexconv::romimage {
 
@@ -24,29 +27,14 @@ struct Options {
   bool verbose = false;               ///< -v: a line for each file written.
   bool crop = false;                  ///< --crop: bytes outside the window are left out.
   bool overlapLast = false;           ///< --overlap=last: a later byte replaces an earlier one.
-  std::vector<std::string> files;     ///< The listings, read in turn; "-" is standard input.
 };
 
-/// What the command line says to do; for Wrong, `error` says why, in a line of its own.
-struct CommandLine {
-  enum class Request : std::uint8_t { Run, Help, Version, Wrong };
-  Request request = Request::Run;
-  Options options;
-  std::string error;
-};
+/// romimage's table of options, by which its command line is read.
+std::span<const OptionRow> OptionTable();
 
-/// Reads the arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
-
-/// An address in hex, as a listing writes it, with or without "0x": "E000", "0xE000".
-std::optional<std::uint16_t> ParseAddress(std::string_view text);
-
-/// A size of 1 to MaxImageSize bytes: decimal, with K for 1024, or hex after "0x": "8K",
-/// "8192" and "0x2000" are the same.
-std::optional<std::uint32_t> ParseSize(std::string_view text);
-
-/// A byte in hex, with or without "0x": "FF", "0".
-std::optional<std::uint8_t> ParseByte(std::string_view text);
+/// Takes into `options` what `line` (read by OptionTable) gives; returns what the options
+/// leave wrong together, or nothing.
+std::string TakeOptions(const CommandLine& line, Options& options);
 
 /// Four upper-case hex digits: "E000".
 std::string WordText(std::uint16_t value);

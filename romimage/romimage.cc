@@ -12,47 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/tool.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
 
 namespace hexconv::romimage {
 
 namespace {
-
-constexpr std::string_view Usage = "Usage: romimage [OPTION]... [FILE]...\n";
-
-constexpr std::string_view Help =
-    "Reads byte listings as ihexconv and srecconv read them, in turn as one\n"
-    "listing, and writes the ROM image that they give: the chip's bytes from chip\n"
-    "address 0, those that the listing does not write at the erased value FF.\n"
-    "With no FILE, or when FILE is -, reads standard input.\n"
-    "\n"
-    "      --base ADDR     the CPU address of the image's first byte, in hex\n"
-    "                      (E000, 0xE000); default: the lowest address written\n"
-    "      --size SIZE     the image's size in bytes: decimal, with K for 1024, or\n"
-    "                      hex after 0x (8K, 8192, 0x2000); default: up to the\n"
-    "                      highest address written\n"
-    "      --fill BYTE     the byte, in hex, of every address that the listing does\n"
-    "                      not write (default FF)\n"
-    "      --lanes N       split the image into N lanes (1, 2 or 4) for chips side\n"
-    "                      by side: lane k holds the bytes whose offset from the\n"
-    "                      base leaves k when divided by N\n"
-    "      --chip SIZE     cut each lane into chips of SIZE bytes\n"
-    "  -o FILE             write the image to FILE; with more than one file, each\n"
-    "                      file's number goes before FILE's extension (rom.0.bin)\n"
-    "      --crop          leave out the bytes that lie outside the image\n"
-    "      --overlap=last  keep the later byte of an address written twice\n"
-    "  -v                  a line on standard error for each file written: its\n"
-    "                      addresses, its lane and the sum of its bytes\n"
-    "      --help          display this help and exit\n"
-    "      --version       output version information and exit\n"
-    "\n"
-    "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
-    "or with -o -, the one image goes to standard output, but never to a terminal.\n"
-    "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
-    "what was asked (FILE:LINE: error: TEXT on standard error, and nothing is\n"
-    "written); 2 for a wrong command line, a file that could not be read or an\n"
-    "image that could not be written.\n";
 
 /// The files read, so that a line counted over all of them can be named as FILE:LINE.
 class LineNames {
@@ -227,38 +193,27 @@ std::vector<Piece> CutImage(const RomMemory& memory, const Options& options, con
   return pieces;
 }
 
-/// "romimage: WHAT: REASON" on standard error; returns the exit status 2.
-int Say(Host& host, std::string_view what, std::string_view reason) {
-  host.WriteError("romimage: " + std::string(what) + ": " + std::string(reason) + "\n");
-  return 2;
-}
-
-int WrongCommandLine(Host& host, std::string_view error) {
-  host.WriteError("romimage: " + std::string(error) + "\n" + std::string(Usage) +
-                  "Try 'romimage --help' for more information.\n");
-  return 2;
-}
-
 /// Writes every piece: to standard output, or each to its file, all of them complete before
 /// any takes the place of an older file.
-int WritePieces(Host& host, const std::vector<Piece>& pieces) {
+int WritePieces(const ToolRun& run, const std::vector<Piece>& pieces) {
+  Host& host = run.host;
   if (pieces.front().name.empty()) {
     const auto& bytes = pieces.front().bytes;
     const int code = host.WriteOutputBytes(bytes);
-    return code == 0 ? 0 : Say(host, "standard output", host.Describe(code));
+    return code == 0 ? 0 : run.Say("standard output", host.Describe(code));
   }
   std::vector<std::unique_ptr<OutputFile>> files;
   for (const Piece& piece : pieces) {
     std::string reason;
     files.push_back(host.Create(piece.name, reason));
-    if (!files.back()) return Say(host, piece.name, reason);
+    if (!files.back()) return run.Say(piece.name, reason);
     if (const int code = files.back()->Write(piece.bytes); code != 0) {
-      return Say(host, piece.name, host.Describe(code));
+      return run.Say(piece.name, host.Describe(code));
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (const int code = files[i]->Commit(); code != 0) {
-      return Say(host, pieces[i].name, host.Describe(code));
+      return run.Say(pieces[i].name, host.Describe(code));
     }
   }
   return 0;
@@ -279,17 +234,15 @@ std::string Summary(const std::vector<Piece>& pieces) {
 
 /// Reads the listings in turn into `loader`; 0, or the exit status 2 after a file that could
 /// not be read.
-int ReadListings(Host& host, const Options& options, ListingLoader& loader, LineNames& names) {
+int ReadListings(const ToolRun& run, const Options& options, ListingLoader& loader,
+                 LineNames& names) {
   loader.Reset(options.overlapLast);
-  for (const std::string& file : options.files) {
-    const std::string name = file == "-" ? "<stdin>" : file;
-    std::string reason;
-    const std::unique_ptr<InputFile> input = host.Open(file, reason);
-    if (!input) return Say(host, name, reason);
-    names.Start(name, loader.Lines());
-    const ListingLoader::Outcome outcome = loader.Load(*input);
+  for (const NamedFile file : EachFile(run.host, run.line.files)) {
+    if (!file.input) return run.Say(file.name, file.reason);
+    names.Start(file.name, loader.Lines());
+    const ListingLoader::Outcome outcome = loader.Load(*file.input);
     names.End(loader.Lines());
-    if (!outcome.read) return Say(host, name, host.Describe(outcome.code));
+    if (!outcome.read) return run.Say(file.name, run.host.Describe(outcome.code));
   }
   loader.Finish();
   return 0;
@@ -323,36 +276,28 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
   return errors;
 }
 
-}  // namespace
-
-int RunRomimage(Host& host) {
-  const CommandLine line = ParseCommandLine(host.Arguments());
-  switch (line.request) {
-    case CommandLine::Request::Help:
-      return host.WriteOutput(std::string(Usage) + std::string(Help)) == 0 ? 0 : 2;
-    case CommandLine::Request::Version:
-      return host.WriteOutput("romimage (hexconv) " HEXCONV_VERSION "\n") == 0 ? 0 : 2;
-    case CommandLine::Request::Wrong:
-      return WrongCommandLine(host, line.error);
-    case CommandLine::Request::Run:
-      break;
+/// The images that the command line asks for, made and written.
+int MakeImages(ToolRun& run) {
+  Host& host = run.host;
+  Options options;
+  if (const std::string error = TakeOptions(run.line, options); !error.empty()) {
+    return run.Wrong(error);
   }
-  const Options& options = line.options;
   if (options.output.empty() && options.lanes > 1) {
-    return WrongCommandLine(host, std::to_string(options.lanes) +
-                                      " lanes make as many files: give -o FILE to name them");
+    return run.Wrong(std::to_string(options.lanes) +
+                     " lanes make as many files: give -o FILE to name them");
   }
   if (options.output.empty() && host.OutputIsTerminal()) {
-    return Say(host, "standard output",
-               "is a terminal, where an image has no place; give -o FILE, or send it to a file "
-               "with >");
+    return run.Say("standard output",
+                   "is a terminal, where an image has no place; give -o FILE, or send it to a "
+                   "file with >");
   }
 
   // The memory holds a table of every address, too large for a stack.
   const auto memory = std::make_unique<RomMemory>();
   ListingLoader loader(*memory);
-  LineNames names(options.files.size());
-  if (const int status = ReadListings(host, options, loader, names); status != 0) return status;
+  LineNames names(run.line.files.size());
+  if (const int status = ReadListings(run, options, loader, names); status != 0) return status;
 
   std::optional<Window> window;
   const std::vector<ListingError> errors = CheckListing(*memory, options, names, window);
@@ -367,12 +312,33 @@ int RunRomimage(Host& host) {
   std::vector<std::uint8_t> bytes;
   const std::vector<Piece> pieces = CutImage(*memory, options, *window, bytes);
   if (options.output.empty() && pieces.size() > 1) {
-    return WrongCommandLine(host, "the image makes " + std::to_string(pieces.size()) +
-                                      " chips: give -o FILE to name their files");
+    return run.Wrong("the image makes " + std::to_string(pieces.size()) +
+                     " chips: give -o FILE to name their files");
   }
-  if (const int status = WritePieces(host, pieces); status != 0) return status;
+  if (const int status = WritePieces(run, pieces); status != 0) return status;
   if (options.verbose && host.WriteError(Summary(pieces)) != 0) return 2;
   return 0;
+}
+
+constexpr std::string_view About =
+    "Reads byte listings as ihexconv and srecconv read them, in turn as one\n"
+    "listing, and writes the ROM image that they give: the chip's bytes from chip\n"
+    "address 0, those that the listing does not write at the erased value FF.\n"
+    "With no FILE, or when FILE is -, reads standard input.\n";
+
+constexpr std::string_view After =
+    "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
+    "or with -o -, the one image goes to standard output, but never to a terminal.\n"
+    "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
+    "what was asked (FILE:LINE: error: TEXT on standard error, and nothing is\n"
+    "written); 2 for a wrong command line, a file that could not be read or an\n"
+    "image that could not be written.\n";
+
+}  // namespace
+
+const Tool& RomimageTool() {
+  static const Tool romimage{"romimage", OptionTable(), About, After, nullptr, MakeImages};
+  return romimage;
 }
 
 }  // namespace hexconv::romimage

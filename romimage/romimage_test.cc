@@ -18,48 +18,6 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-TEST(RomimageOptions, SizesInEachSpelling) {
-  const std::vector<std::pair<std::string, std::optional<std::uint32_t>>> cases = {
-      {"8K", 8192},
-      {"8k", 8192},
-      {"8192", 8192},
-      {"0x2000", 8192},
-      {"0X2000", 8192},
-      {"64K", 0x10000},
-      {"0x10000", 0x10000},
-      {"65536", 0x10000},
-      {"1", 1},
-      // Nothing, zero, more than 64K, and text that is no size.
-      {"", std::nullopt},
-      {"0", std::nullopt},
-      {"0K", std::nullopt},
-      {"65K", std::nullopt},
-      {"65537", std::nullopt},
-      {"0x10001", std::nullopt},
-      {"K", std::nullopt},
-      {"8KK", std::nullopt},
-      {"2000h", std::nullopt},
-      {"-1", std::nullopt},
-      {"0x", std::nullopt},
-      {"4294967304", std::nullopt},
-      {"1M", std::nullopt}};
-  for (const auto& [text, size] : cases) EXPECT_EQ(ParseSize(text), size) << text;
-}
-
-TEST(RomimageOptions, AddressesAndBytes) {
-  EXPECT_EQ(ParseAddress("E000"), 0xE000);
-  EXPECT_EQ(ParseAddress("0xe000"), 0xE000);
-  EXPECT_EQ(ParseAddress("0000E000"), 0xE000);  // leading zeros do not count
-  EXPECT_EQ(ParseAddress("0"), 0);
-  EXPECT_EQ(ParseAddress("10000"), std::nullopt);
-  EXPECT_EQ(ParseAddress(""), std::nullopt);
-  EXPECT_EQ(ParseAddress("E00G"), std::nullopt);
-  EXPECT_EQ(ParseAddress("$E000"), std::nullopt);
-  EXPECT_EQ(ParseByte("ff"), 0xFF);
-  EXPECT_EQ(ParseByte("0x00"), 0);
-  EXPECT_EQ(ParseByte("100"), std::nullopt);
-}
-
 TEST(RomimageOptions, NumberedNames) {
   EXPECT_EQ(NumberedName("rom.bin", 0), "rom.0.bin");
   EXPECT_EQ(NumberedName("rom", 12), "rom.12");
@@ -69,12 +27,28 @@ TEST(RomimageOptions, NumberedNames) {
   EXPECT_EQ(NumberedName("out/ic.tar.bin", 2), "out/ic.tar.2.bin");
 }
 
+/// What romimage's options make of `arguments`, and the reason they are wrong, if they are.
+struct Parsed {
+  CommandLine line;
+  Options options;
+  std::string error;
+};
+
+Parsed Parse(const std::vector<std::string>& arguments) {
+  Parsed parsed{ReadCommandLine(OptionTable(), arguments, false), {}, {}};
+  parsed.error = parsed.line.error;
+  if (parsed.line.request == CommandLine::Request::Run) {
+    parsed.error = TakeOptions(parsed.line, parsed.options);
+  }
+  return parsed;
+}
+
 TEST(RomimageOptions, CommandLine) {
-  const CommandLine line = ParseCommandLine({"--base=0xE000", "--size", "8K", "--fill", "00",
-                                             "--lanes=2", "--chip", "2K", "-oic.bin", "-v",
-                                             "--crop", "--overlap=last", "a.lst", "--", "-b.lst"});
-  ASSERT_EQ(line.request, CommandLine::Request::Run) << line.error;
-  const Options& options = line.options;
+  const Parsed parsed =
+      Parse({"--base=0xE000", "--size", "8K", "--fill", "00", "--lanes=2", "--chip", "2K",
+             "-oic.bin", "-v", "--crop", "--overlap=last", "a.lst", "--", "-b.lst"});
+  ASSERT_EQ(parsed.error, "");
+  const Options& options = parsed.options;
   EXPECT_EQ(options.base, 0xE000);
   EXPECT_EQ(options.size, 0x2000U);
   EXPECT_EQ(options.fill, 0);
@@ -82,26 +56,34 @@ TEST(RomimageOptions, CommandLine) {
   EXPECT_EQ(options.chip, 0x800U);
   EXPECT_EQ(options.output, "ic.bin");
   EXPECT_TRUE(options.verbose && options.crop && options.overlapLast);
-  EXPECT_EQ(options.files, (std::vector<std::string>{"a.lst", "-b.lst"}));
-  EXPECT_EQ(ParseCommandLine({}).options.files, std::vector<std::string>{"-"});
-  EXPECT_EQ(ParseCommandLine({"--size"}).error, "option '--size' requires an argument");
-  EXPECT_EQ(ParseCommandLine({"-o"}).error, "option '-o' requires an argument");
+  EXPECT_EQ(parsed.line.files, (std::vector<std::string>{"a.lst", "-b.lst"}));
+  EXPECT_EQ(Parse({"--output", "x.bin", "--verbose", "-o-"}).options.output, "");
+  // Flags given together, the last of them perhaps one with a value, as getopt takes them.
+  const Parsed bundled = Parse({"-vo", "r.bin"});
+  EXPECT_TRUE(bundled.options.verbose);
+  EXPECT_EQ(bundled.options.output, "r.bin");
+  EXPECT_EQ(Parse({"-vx"}).error, "invalid option -- 'x'");
   // An empty name, as an unset variable gives it, is no file and not standard output.
-  for (const auto& empty :
-       {std::vector<std::string>{"-o", ""}, {"--output="}, {"-o", "-", "-o", ""}}) {
-    EXPECT_EQ(ParseCommandLine(empty).error,
-              "invalid -o '': give a file's name, or - for standard output");
+  for (const auto& empty : {std::vector<std::string>{"-o", ""}, {"-o", "-", "-o", ""}}) {
+    EXPECT_EQ(Parse(empty).error, "invalid -o '': give a file's name, or - for standard output");
   }
-  EXPECT_EQ(ParseCommandLine({"-o", "", "-o", "-"}).request, CommandLine::Request::Run);
-  EXPECT_EQ(ParseCommandLine({"--overlap=first"}).error,
+  EXPECT_EQ(Parse({"--output="}).error,
+            "invalid --output '': give a file's name, or - for standard output");
+  // 1, 2 or 4 lanes, leading zeros taken as in every decimal number.
+  EXPECT_EQ(Parse({"--lanes", "04", "-o", "r"}).options.lanes, 4U);
+  for (const char* lanes : {"0", "3", "8", "0x2", "2K"}) {
+    EXPECT_EQ(Parse({"--lanes", lanes}).error,
+              "invalid --lanes '" + std::string(lanes) + "': give 1, 2 or 4");
+  }
+  EXPECT_EQ(Parse({"--overlap=first"}).error,
             "invalid --overlap 'first': give last, or error (the default)");
   // The window must lie within 0000 to FFFF, and lanes and chips must divide it evenly.
-  EXPECT_EQ(ParseCommandLine({"--base", "FFFF", "--size", "1"}).request, CommandLine::Request::Run);
-  EXPECT_EQ(ParseCommandLine({"--base", "FFFF", "--size", "2"}).error,
+  EXPECT_EQ(Parse({"--base", "FFFF", "--size", "1"}).error, "");
+  EXPECT_EQ(Parse({"--base", "FFFF", "--size", "2"}).error,
             "the image of 2 bytes from FFFF runs past FFFF");
-  EXPECT_EQ(ParseCommandLine({"--size", "6", "--lanes", "4"}).error,
+  EXPECT_EQ(Parse({"--size", "6", "--lanes", "4"}).error,
             "an image of 6 bytes does not split evenly into 4 lanes");
-  EXPECT_EQ(ParseCommandLine({"--size", "8K", "--chip", "16K"}).error,
+  EXPECT_EQ(Parse({"--size", "8K", "--chip", "16K"}).error,
             "a lane of 8192 bytes does not cut evenly into chips of 16384");
 }
 

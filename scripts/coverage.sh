@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything with gcov, runs the whole suite (unit and process tests) and reports the
-# line and branch coverage of the programs' own code: core/, platform/ and each program's
+# line and branch coverage of the programs' own code: core/, frame/, platform/ and each program's
 # folder, without the tests. Branches are counted twice: all of them, and without those that only an
 # exception could take (the programs throw none, and the coverage build adds no cleanups that
 # would give their calls such edges, so the two agree). Only build-coverage's counts are

@@ -253,9 +253,10 @@ def check_command_line(runner, problems):
            "hexlist: unrecognized option '--nonsense'\n" + usage)
     expect("--binary without its address", runner.run(["--binary"]), 2, b"",
            "hexlist: option '--binary' requires an argument\n" + usage)
-    for bad in ("12345", "", "E00G", "0x100"):
+    for bad in ("12345", "", "E00G", "0x0x10"):
         expect("--binary " + bad, runner.run(["--binary", bad]), 2, b"",
-               "hexlist: invalid load address '%s': give 1 to 4 hex digits\n" % bad + usage)
+               "hexlist: invalid --binary '%s': give an address in hex, such as E000 or "
+               "0xE000\n" % bad + usage)
 
     # Several files give one listing; the last start address given is the one written.
     a = runner.file("a.hex", crlf(ihex(0, 0x100, ABC), ihex(1, 0x100)))

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$1
 windows=${2:-}
-# The programs' own sources: those of core/, platform/ and each program's folder, which are
+# The programs' own sources: those of core/, frame/, platform/ and each program's folder, which are
 # all the C++ sources but the tests, the test support and the fuzzers.
 sources=$(git ls-files '*.cc' ':!:tests/' ':!:fuzz/' | grep -v -E '_test\.cc$|win32_[a-z]+\.cc$')
 tidy() {

@@ -13,7 +13,8 @@ for page in "$build"/man/*.1 "$build"/man-windows/*.1; do
   footer=$(grep '^\.TH' "$page")
   [[ $footer == *"\"hexconv $version\""* ]] || fail "$page footer: $footer"
 done
-news=$(grep -m1 '^## ' "$source/NEWS.md")
+# What is not yet released stands above the newest version, under "## Unreleased".
+news=$(grep -m1 '^## [0-9]' "$source/NEWS.md")
 [[ $news == "## $version ("* ]] || fail "NEWS.md starts with '$news', not version $version"
 # NEWS.md names every version by design; elsewhere a version literal would go stale.
 stray=$(cd "$source" && git ls-files -z -- . ':!NEWS.md' ':!examples' |

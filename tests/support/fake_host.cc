@@ -47,7 +47,7 @@ class FakeOutputFile final : public OutputFile {
 
 IoResult FakeFile::Read(std::span<std::uint8_t> buffer) {
   const std::size_t end = failAt_ ? std::min(*failAt_, content_.size()) : content_.size();
-  if (failAt_ && position_ >= end) return {IoStatus::Failed, 0, FailureCode};
+  if (failAt_ && position_ >= end) return {IoStatus::Failed, 0, code_};
   const std::size_t count = std::min({buffer.size(), piece_, end - position_});
   std::copy_n(content_.data() + position_, count, buffer.data());
   position_ += count;
@@ -62,7 +62,7 @@ std::unique_ptr<InputFile> FakeHost::Open(const std::string& name, std::string& 
     return nullptr;
   }
   const File& file = found->second;
-  return std::make_unique<FakeFile>(file.content, file.piece, file.failAt);
+  return std::make_unique<FakeFile>(file.content, file.piece, file.failAt, file.failureCode);
 }
 
 int FakeHost::WriteOutput(std::string_view text) {

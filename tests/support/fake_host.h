@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host.h"
+#include "frame/host.h"
 
 namespace hexconv {
 
@@ -19,10 +19,10 @@ namespace hexconv {
 class FakeFile final : public InputFile {
  public:
   /// Each read gives at most `piece` bytes; once `failAt` bytes are read, or the whole file if
-  /// it is shorter, every read fails with code 5 instead of giving the rest or the end.
+  /// it is shorter, every read fails with `code` instead of giving the rest or the end.
   explicit FakeFile(std::string_view content, std::size_t piece = SIZE_MAX,
-                    std::optional<std::size_t> failAt = std::nullopt)
-      : content_(content), piece_(piece), failAt_(failAt) {}
+                    std::optional<std::size_t> failAt = std::nullopt, int code = FailureCode)
+      : content_(content), piece_(piece), failAt_(failAt), code_(code) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) override;
 
@@ -33,11 +33,14 @@ class FakeFile final : public InputFile {
   std::string_view content_;
   std::size_t piece_;
   std::optional<std::size_t> failAt_;
+  int code_;
   std::size_t position_ = 0;
 };
 
 /// Files in memory, opened by name ("-" among them, for standard input, when a test puts it
-/// there), and the two output streams as strings; either stream, and the making, writing or
+/// there; a name it does not hold fails to open with code 2, as a missing file does; a folder,
+/// as POSIX opens one, is a file whose first read fails with EISDIR's code, 21), and the two
+/// output streams as strings; either stream, and the making, writing or
 /// committing of an output file, can be made to fail. It records what it was asked of the
 /// files, in order.
 class FakeHost final : public Host {
@@ -47,6 +50,7 @@ class FakeHost final : public Host {
     std::string content;
     std::size_t piece = SIZE_MAX;
     std::optional<std::size_t> failAt{};
+    int failureCode = FakeFile::FailureCode;  ///< The code of the failure at `failAt`.
   };
 
   std::vector<std::string> arguments;
@@ -58,6 +62,7 @@ class FakeHost final : public Host {
   int errorFailure = 0;   ///< The same for standard error.
   std::vector<std::string> opened;  ///< The name of each Open, in order.
   bool terminal = false;            ///< Whether standard output is a terminal.
+  bool windows = false;             ///< Whether "/?" asks for the help, as on Windows.
   /// The error code of each output file's Create, Write or Commit, by the file's name.
   std::map<std::string, int> createFailures;
   std::map<std::string, int> writeFailures;
@@ -72,6 +77,7 @@ class FakeHost final : public Host {
   std::string Describe(int code) override { return "error " + std::to_string(code); }
   int WriteOutput(std::string_view text) override;
   int WriteError(std::string_view text) override;
+  bool HelpOnSlash() override { return windows; }
   bool OutputIsTerminal() override { return terminal; }
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override;
 };

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "core/input_file.h"
@@ -24,7 +25,7 @@ class BlockInput : public InputFile {
   explicit BlockInput(InputFile& file) : file_(file) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) final {
-    if (next_ == size_ && !Refill(0)) return {failed_ ? IoStatus::Failed : IoStatus::Done, 0, 0};
+    if (next_ == size_ && !Refill(0)) return {Failed() ? IoStatus::Failed : IoStatus::Done, 0, 0};
     const std::size_t count = std::min(buffer.size(), size_ - next_);
     std::memcpy(buffer.data(), block_.data() + next_, count);
     next_ += count;
@@ -49,8 +50,10 @@ class BlockInput : public InputFile {
     while (Refill(0)) next_ = size_;
   }
 
-  bool Failed() const { return failed_; }
-  int FailureCode() const { return failureCode_; }
+  /// Whether a read of the file failed, which ended it.
+  bool Failed() const { return failureCode_.has_value(); }
+  /// The system's error code of the failed read; only once Failed().
+  int FailureCode() const { return *failureCode_; }
 
  protected:
   /// Each piece of the file as it is read, in order.
@@ -62,8 +65,7 @@ class BlockInput : public InputFile {
     if (ended_) return false;
     const IoResult result = file_.Read(std::span(block_).subspan(from));
     if (result.status != IoStatus::Done || result.count == 0) {
-      failed_ = result.status != IoStatus::Done;
-      failureCode_ = result.code;
+      if (result.status != IoStatus::Done) failureCode_ = result.code;
       ended_ = true;
       return false;
     }
@@ -78,8 +80,7 @@ class BlockInput : public InputFile {
   std::size_t next_ = 0;
   std::size_t size_ = 0;
   bool ended_ = false;
-  bool failed_ = false;
-  int failureCode_ = 0;
+  std::optional<int> failureCode_;
 };
 
 }  // namespace hexconv

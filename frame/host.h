@@ -42,11 +42,11 @@ struct Host {
   /// Writes all of `text` to standard error, as WriteOutput does.
   virtual int WriteError(std::string_view text) = 0;
 
-  // What the tools that write files of their own (romimage) need besides. A host that a
-  // test makes for another tool may leave them as they are.
-
-  /// Whether standard output is a terminal (a console window on Windows).
-  virtual bool OutputIsTerminal() { return false; }
+  /// Whether "/?" asks for the help, as it does of every program on Windows.
+  virtual bool HelpOnSlash() = 0;
+  /// Whether standard output is a terminal (a console window on Windows), where romimage
+  /// writes no image.
+  virtual bool OutputIsTerminal() = 0;
   /// Writes all of `bytes` to standard output as they are, never as text (no CR added before
   /// LF on Windows); returns 0, or the system's error code, as WriteOutput does.
   virtual int WriteOutputBytes(std::span<const std::uint8_t> bytes) {
@@ -54,10 +54,7 @@ struct Host {
   }
   /// Starts writing the file `name` (UTF-8) whole (OutputFile); on failure returns nullptr and
   /// puts the system's reason into `reason`.
-  virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) {
-    reason = "no file can be written here: " + name;
-    return nullptr;
-  }
+  virtual std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) = 0;
 };
 
 /// The process's own arguments, files and standard streams, from main's `argc` and `argv`.
