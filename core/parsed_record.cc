@@ -7,6 +7,13 @@
 
 namespace hexconv::record_parsing {
 
+ParsedRecord Faulty(std::string fault, bool framed) {
+  ParsedRecord record;
+  record.fault = std::move(fault);
+  record.framed = framed;
+  return record;
+}
+
 std::string Shown(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return std::string("'") + static_cast<char>(byte) + "'";
   return "the byte " + HexText(byte, 2);

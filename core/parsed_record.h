@@ -38,6 +38,10 @@ struct ParsedRecord {
   std::string addressText;
   /// Why the line is not a sound record, when the rest says nothing; empty when it is one.
   std::string fault;
+  /// The line has its format's frame whatever its fault: its mark, hex digits, the byte count
+  /// that its length gives and a checksum that its bytes give. A file of such lines is a file
+  /// of that format even where a type is one that no reader knows.
+  bool framed = false;
   std::array<std::uint8_t, MaxData> bytes{};
   std::size_t size = 0;
 
@@ -74,6 +78,9 @@ struct LineBytes {
     return std::span(bytes.data(), std::min(size, bytes.size()));
   }
 };
+
+/// A line that is no sound record, for `fault`; `framed` as ParsedRecord has it.
+ParsedRecord Faulty(std::string fault, bool framed = false);
 
 /// The bytes that the digits of `line` from `first` on give, two digits a byte, into `out`.
 /// Returns the fault when one is not a hex digit or they are odd in number, else empty.

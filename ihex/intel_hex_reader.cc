@@ -25,12 +25,6 @@ constexpr std::array<IntelKind, 6> IntelKinds = {{
     {"a start linear address record (05)", 4, ParsedRecord::Kind::Start},
 }};
 
-ParsedRecord Faulty(std::string text) {
-  ParsedRecord record;
-  record.fault = std::move(text);
-  return record;
-}
-
 /// The address that a record of `type` other than data carries in `data`.
 void TakeAddress(std::uint8_t type, std::span<const std::uint8_t> data, ParsedRecord& record) {
   record.wide = true;
@@ -80,13 +74,15 @@ ParsedRecord IntelHexReader::ParseLine(std::span<const std::uint8_t> line) {
                   HexText(given, 2));
   }
   const std::uint8_t type = all[3];
-  if (type >= IntelKinds.size()) return Faulty("unknown record type " + HexText(type, 2));
+  if (type >= IntelKinds.size()) return Faulty("unknown record type " + HexText(type, 2), true);
   const IntelKind& kind = IntelKinds[type];
   if (type != 0 && count != kind.size) {
     return Faulty(std::string(kind.name) + " holds " + std::to_string(kind.size) + " bytes, not " +
-                  std::to_string(count));
+                      std::to_string(count),
+                  true);
   }
   ParsedRecord record;
+  record.framed = true;
   record.kind = kind.kind;
   record.type = type;
   record.address = BigEndian(all.subspan(1, 2));

@@ -361,11 +361,11 @@ constexpr std::array<FileKind, 2> RecordFileKinds = {FileKind::IntelHex, FileKin
 static_assert(RecordFileKinds.size() == RecordFormats::LineParsers.size(),
               "each record format needs its kind of file, and its warning in CheckWholeFile");
 
-/// The kind of file whose every line its format's parser takes as a record, if any.
+/// The kind of file whose every line has its format's frame, if any.
 std::optional<FileKind> RecordsOf(std::span<const std::span<const std::uint8_t>> lines) {
   for (std::size_t format = 0; format < RecordFileKinds.size(); ++format) {
     const auto parse = RecordFormats::LineParsers[format];
-    if (std::ranges::all_of(lines, [&](auto line) { return parse(line).fault.empty(); })) {
+    if (std::ranges::all_of(lines, [&](auto line) { return parse(line).framed; })) {
       return RecordFileKinds[format];
     }
   }

@@ -308,6 +308,9 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
       {":0300000000A50058\r\n:123\r\n", true, FileKind::Listing},
       {":0300000000A50059\r\n", true, FileKind::Listing},  // its checksum is wrong
       {":0400000000A50058\r\n", true, FileKind::Listing},  // its count is wrong
+      // Records of a type, or a size for their type, that no reader knows are records still.
+      {":00000006FA\r\n:020000010000FD\r\n", true, FileKind::IntelHex},
+      {"S4030000FC\nS9030000FC\n", true, FileKind::SRecords},
       {"S10500000AA54B\nS9030000FC\n", true, FileKind::SRecords},
       {"S10500000AA54C\n", true, FileKind::Listing},
       {"SX0500000AA54B\nS903\n", true, FileKind::Listing},

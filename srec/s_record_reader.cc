@@ -25,12 +25,6 @@ constexpr std::array<ParsedRecord::Kind, 10> SKinds = {
 /// The name of an S-record type, "S1" for '1'.
 std::string SName(char type) { return std::string{'S', type}; }
 
-ParsedRecord Faulty(std::string text) {
-  ParsedRecord record;
-  record.fault = std::move(text);
-  return record;
-}
-
 }  // namespace
 
 ParsedRecord SRecordReader::ParseLine(std::span<const std::uint8_t> line) {
@@ -56,19 +50,24 @@ ParsedRecord SRecordReader::ParseLine(std::span<const std::uint8_t> line) {
                   HexText(given, 2));
   }
   const char type = static_cast<char>(line[1]);
-  if (type < '0' || type > '9' || type == '4') return Faulty("unknown record type " + SName(type));
+  // A type that is no digit at all makes the line no S-record of any kind.
+  const bool framed = type >= '0' && type <= '9';
+  if (!framed || type == '4') return Faulty("unknown record type " + SName(type), framed);
   const auto number = static_cast<std::size_t>(type - '0');
   const std::size_t size = SAddressSize[number];
   if (count < size + 1) {
     return Faulty("the record is too short: an " + SName(type) + " record holds a " +
-                  std::to_string(size) + "-byte address and a checksum");
+                      std::to_string(size) + "-byte address and a checksum",
+                  true);
   }
   const std::span<const std::uint8_t> data = all.subspan(1 + size, count - size - 1);
   if (type >= '5' && !data.empty()) {
     return Faulty("an " + SName(type) + " record holds no data, but this one holds " +
-                  CountOf(data.size(), "byte"));
+                      CountOf(data.size(), "byte"),
+                  true);
   }
   ParsedRecord record;
+  record.framed = true;
   record.kind = SKinds[number];
   record.type = static_cast<std::uint8_t>(number);
   record.address = BigEndian(all.subspan(1, size));
