@@ -187,6 +187,49 @@ TEST(ListingReaderTest, ReadListingLineGivesEachLineWithoutItsEnd) {
   }
 }
 
+// A line that the block holds whole, with the byte after its CR, is given as the block's own
+// bytes; only a line that a block's end cuts, or a long one, is copied. A scan that missed a
+// line's CR would still give the right text, from the slow copy, and only this shows it.
+TEST(ListingReaderTest, ALineTheBlockHoldsWholeIsNotCopied) {
+  const std::string input = "3E\r\nabc\r\n; note\r\n:0100\r\n12\r7F\r\n\r\nFF\r\n";
+  const std::vector<std::size_t> starts = {0, 4, 9, 17, 24, 27, 31, 33};
+  FakeSystem system(input);
+  OutputStream output(system);
+  ListingReader reader(system, output);
+  std::vector<std::size_t> read;
+  const std::uint8_t* first = nullptr;
+  while (!reader.AtEndOfInput()) {
+    const auto line = reader.ReadListingLine();
+    if (first == nullptr) first = line.data();
+    read.push_back(static_cast<std::size_t>(line.data() - first));
+  }
+  EXPECT_EQ(read, starts);
+}
+
+// DataLineUnits offers units only where a two-digit line may start, so that a listing of other
+// lines does not try the whole-block path at each of them.
+TEST(ListingReaderTest, DataLineUnitsAreOfferedOnlyWhereATwoDigitLineMayStart) {
+  struct Case {
+    const char* input;
+    std::size_t units;  // bytes of DataLineUnits at the start of the input
+  };
+  const Case cases[] = {
+      {"12\r\n34\r\n", 8},  // two data lines
+      {"7;\r\n34\r\n", 8},  // the shape of one: the builder tells
+      {"12\r\n3\r\n", 4},   // a unit and a byte
+      {"123\r\n4\r\n", 0},  // a longer line
+      {"; note\r\n", 0},    // a remark
+      {"1\r\n23\r\n", 0},   // a shorter line
+  };
+  for (const Case& c : cases) {
+    FakeSystem system(c.input);
+    OutputStream output(system);
+    ListingReader reader(system, output);
+    ASSERT_FALSE(reader.AtEndOfInput()) << c.input;
+    EXPECT_EQ(reader.DataLineUnits().size(), c.units) << c.input;
+  }
+}
+
 TEST(ListingReaderTest, ReadsInBlocksOfAtMost128Bytes) {
   // 200 data lines of 4 bytes: every read is full but for the last.
   std::string input;

@@ -44,7 +44,7 @@ void OutputStream::PassOnRest(IoResult result, Location where) {
         Fail(DiskFull, where);
       }
       if (result.count == 0) break;  // This attempt is over; a device may just be busy.
-      std::memmove(buffer_.data(), buffer_.data() + result.count, fill_ - result.count);
+      std::copy(buffer_.data() + result.count, buffer_.data() + fill_, buffer_.data());
       fill_ -= result.count;
     }
     if (system_.BreakRequested()) Interrupt();

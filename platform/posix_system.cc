@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csignal>
 
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "core/address_sanitizer.h"
+#include "platform/posix_calls.h"
 #include "platform/posix_errors.h"
 #include "platform/standard_system.h"
 
@@ -63,15 +63,14 @@ long WriteCall(int descriptor, const void* bytes, std::size_t size) {
   return SystemCall(SYS_write, descriptor, bytes, size);
 }
 #else
-// The C library's calls, returning as the kernel does: the count, or the error number negated.
+// The C library's calls, in a header of their own so that a unit test holds them to the
+// kernel's way of returning in every build, this one's inline calls' too.
 long ReadCall(int descriptor, void* bytes, std::size_t size) {
-  const ssize_t count = read(descriptor, bytes, size);
-  return count >= 0 ? count : -errno;
+  return LibraryRead(descriptor, bytes, size);
 }
 
 long WriteCall(int descriptor, const void* bytes, std::size_t size) {
-  const ssize_t count = write(descriptor, bytes, size);
-  return count >= 0 ? count : -errno;
+  return LibraryWrite(descriptor, bytes, size);
 }
 #endif
 

@@ -35,22 +35,28 @@ TEST(Win32ErrorsTest, MapToTheProgramsErrorNumbers) {
   }
 }
 
+// The whole result, count and code too: a caller that takes a Done as bytes read, or passes
+// a failure's code on, gets exactly what the call gave.
 TEST(Win32ErrorsTest, SomeFailuresAreNoFailures) {
   struct Case {
     std::uint32_t error;
     bool read;  // after a failed ReadFile, or else WriteFile
-    IoStatus status;
+    IoResult result;
   };
   const Case cases[] = {
-      {995, false, IoStatus::Interrupted},  // aborted by Ctrl-C
-      {995, true, IoStatus::Interrupted},
-      {109, true, IoStatus::Done},  // the pipe's writer has finished: the end of the input
-      {6, true, IoStatus::Failed},
+      {995, false, {IoStatus::Interrupted, 0, 995}},  // aborted by Ctrl-C
+      {995, true, {IoStatus::Interrupted, 0, 995}},
+      {109, true, {IoStatus::Done, 0, 0}},  // the pipe's writer has finished: the end of the input
+      {6, true, {IoStatus::Failed, 0, 6}},
+      {112, false, {IoStatus::NoSpace, 0, 112}},  // the disk is full
+      {39, true, {IoStatus::NoSpace, 0, 39}},     // the handle's disk is full
+      {21, true, {IoStatus::DeviceFault, 0, 2}},  // device not ready: code 2
   };
   for (const Case& c : cases) {
     const IoResult result = c.read ? Win32ReadFailure(c.error) : Win32WriteFailure(c.error);
-    EXPECT_EQ(result.status, c.status) << c.error;
-    EXPECT_EQ(result.count, 0U) << c.error;
+    EXPECT_EQ(result.status, c.result.status) << c.error;
+    EXPECT_EQ(result.count, c.result.count) << c.error;
+    EXPECT_EQ(result.code, c.result.code) << c.error;
   }
 }
 
