@@ -9,6 +9,7 @@
 #include <random>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,6 +28,11 @@ class PosixFile final : public InputFile {
     struct termios terminal {};
     undoEnterTranslation_ =
         tcgetattr(descriptor, &terminal) == 0 && (terminal.c_iflag & ICRNL) != 0;
+    // Only a regular file reads the same again; standard input may start past its beginning.
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+      start_ = lseek(descriptor, 0, SEEK_CUR);
+    }
   }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -46,10 +52,13 @@ class PosixFile final : public InputFile {
     }
   }
 
+  bool Rewind() override { return start_ >= 0 && lseek(descriptor_, start_, SEEK_SET) == start_; }
+
  private:
   int descriptor_;
   bool owned_;
   bool undoEnterTranslation_ = false;
+  off_t start_ = -1;  // where the first read began, in a regular file
 };
 
 int WriteAll(int descriptor, std::string_view text) {
@@ -192,6 +201,12 @@ constinit PosixHost standardHost;
 }  // namespace
 
 Host& OpenStandardHost(int argc, char** argv) {
+  // A write past a file size limit (ulimit -f) fails with EFBIG, which the tool reports, instead
+  // of ending the process by SIGXFSZ with no word: blocked, the signal stays pending.
+  sigset_t blocked{};
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGXFSZ);
+  sigprocmask(SIG_BLOCK, &blocked, nullptr);
   standardHost.TakeArguments(argc, argv);
   return standardHost;
 }

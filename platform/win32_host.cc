@@ -36,7 +36,12 @@ std::string Narrow(const wchar_t* text) {
 
 class Win32File final : public InputFile {
  public:
-  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {
+    // Only a file on disk reads the same again; standard input may start past its beginning.
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+      seekable_ = SetFilePointerEx(handle, LARGE_INTEGER{}, &start_, FILE_CURRENT) != 0;
+    }
+  }
   Win32File(const Win32File&) = delete;
   Win32File& operator=(const Win32File&) = delete;
   ~Win32File() override {
@@ -53,9 +58,15 @@ class Win32File final : public InputFile {
     return {IoStatus::Failed, 0, static_cast<int>(GetLastError())};
   }
 
+  bool Rewind() override {
+    return seekable_ && SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) != 0;
+  }
+
  private:
   HANDLE handle_;
   bool owned_;
+  bool seekable_ = false;
+  LARGE_INTEGER start_{};  // where the first read began, in a file on disk
 };
 
 /// Writes all of `bytes` to `handle`: 0, or the system's error code.
