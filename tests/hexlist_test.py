@@ -16,6 +16,7 @@ import argparse
 import os
 import random
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -367,6 +368,32 @@ def check_command_line(runner, problems):
            "\n")
 
 
+def check_size_limit(runner, ihexconv, srecconv, lstcheck, problems):
+    """A write past the file size limit (ulimit -f) said, never a death by SIGXFSZ: the
+    tools as their pages say, the converters by their status 101, as theirs say."""
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+    big = listing(*["%02X" % (n & 0xFF) for n in range(3000)])
+    rom = runner.file("limit.bin", bytes(3000))
+    runs = [(runner.program, ["--binary", "0", rom], None, 2,
+             "hexlist: standard output: File too large\n"),
+            (runner.program, ["--help"], None, 2, "hexlist: standard output: File too large\n"),
+            (lstcheck, ["--help"], None, 2, "lstcheck: standard output: File too large\n"),
+            (ihexconv, [], big, 101, ""), (srecconv, [], big, 101, "")]
+    for program, args, data, status, error in runs:
+        out = os.path.join(runner.work, "limited.out")
+        with open(out, "wb") as stdout:
+            got = subprocess.run([program] + args, input=data, stdout=stdout,
+                                 stderr=subprocess.PIPE, cwd=runner.work, preexec_fn=limited,
+                                 timeout=60)
+        # (A build that counts coverage cannot write its counts then, and says so after it.)
+        if got.returncode != status or not got.stderr.decode().startswith(error) or \
+                os.path.getsize(out) != 100:
+            problems.append("%s %s under a file size limit: got %d, %r" %
+                            (os.path.basename(program), args, got.returncode, got.stderr))
+
+
 def converted(program, data):
     return subprocess.run([program], input=data, capture_output=True, check=True).stdout
 
@@ -529,6 +556,10 @@ def main():
         with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)
+            if not args.wine:
+                check_size_limit(runner, os.path.abspath(args.ihexconv),
+                                 os.path.abspath(args.srecconv), os.path.abspath(args.lstcheck),
+                                 problems)
             # Under Wine every start takes a while: fewer files there.
             check_round_trip(runner, os.path.abspath(args.ihexconv),
                              os.path.abspath(args.srecconv), os.path.abspath(args.lstcheck),
