@@ -100,10 +100,11 @@ constexpr Tool Hexlist{
     "holds exactly their data, for ihexconv, srecconv and lstcheck to read.\n"
     "With no FILE, or when FILE is -, reads standard input; several files give one\n"
     "listing.\n",
-    "The first fault in a file ends the run: a line FILE:LINE: error: TEXT on\n"
-    "standard error. Exit status: 0 when every file was read, 1 when one is not a\n"
-    "sound hex file, 2 when a file could not be read, the listing could not be\n"
-    "written or the command line was wrong.\n",
+    "Each file is checked whole before any of its listing is written. The first\n"
+    "fault ends the run: a line FILE:LINE: error: TEXT on standard error, and none\n"
+    "of that file's listing. Exit status: 0 when every file was read, 1 when one\n"
+    "is not a sound hex file, 2 when a file could not be read, the listing could\n"
+    "not be written or the command line was wrong.\n",
     nullptr,
     ListFiles};
 
