@@ -187,7 +187,7 @@ std::vector<Piece> CutImage(const RomMemory& memory, const Options& options, con
     }
     piece.bytes = std::span(out, chip);
     if (!options.output.empty()) {
-      piece.name = count == 1 ? options.output : NumberedName(options.output, number);
+      piece.name = count == 1 ? options.output : NumberedName(options.output, number, count);
     }
   }
   return pieces;

@@ -86,6 +86,10 @@ TABLE = [
      "ic.2.bin: E004-E006 lane 0 sum 000A\nic.3.bin: E005-E007 lane 1 sum 000C\n",
      {"ic.0.bin": b"\x00\x02", "ic.1.bin": b"\x01\x03", "ic.2.bin": b"\x04\x06",
       "ic.3.bin": b"\x05\x07"}),
+    ("eleven chips or more: every number as wide as the largest, so that they sort",
+     {"a.lst": crlf(b":0000", *[b"%02X" % n for n in range(11)])},
+     ["--chip", "1", "-o", "ic.bin", "a.lst"], 0, "",
+     {"ic.%02d.bin" % n: bytes([n]) for n in range(11)}),
     ("no size: made up to whole chips", {"a.lst": crlf(b":0100", b"11", b"22", b"33")},
      ["--chip", "2", "-o", "ic.bin", "a.lst"], 0, "",
      {"ic.0.bin": b"\x11\x22", "ic.1.bin": b"\x33\xff"}),
@@ -401,7 +405,8 @@ def check_generated(runner, ihexconv, problems, count):
             continue
         files = size // chip
         for number in range(files):
-            name = "gen.bin" if files == 1 else "gen.%d.bin" % number
+            # Every number as wide as the largest, so that the names sort in order.
+            name = "gen.bin" if files == 1 else "gen.%0*d.bin" % (len(str(files - 1)), number)
             wanted = srec_cat_image(records, base, size, fill, lanes, chip, number)
             try:
                 with open(os.path.join(runner.work, name), "rb") as f:
