@@ -20,8 +20,13 @@ struct OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all of `bytes`; returns 0, or the system's error code.
   virtual int Write(std::span<const std::uint8_t> bytes) = 0;
-  /// Makes the file complete on disk and puts it under its name; returns 0, or the system's
-  /// error code.
+  /// Makes the file complete on disk, so that Commit has only to put it under its name: a
+  /// caller of several files prepares them all first. Returns 0, or the system's error code.
+  virtual int Prepare() { return 0; }
+  /// Makes the file complete on disk (unless Prepare has) and puts it under its name; returns
+  /// 0, or the system's error code. On POSIX a break that comes once the first file has gone
+  /// under its name waits until the process ends; one before it removes every temporary and
+  /// ends the process.
   virtual int Commit() = 0;
 };
 

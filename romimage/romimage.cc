@@ -211,6 +211,12 @@ int WritePieces(const ToolRun& run, const std::vector<Piece>& pieces) {
       return run.Say(piece.name, host.Describe(code));
     }
   }
+  // Every file complete on disk before the first takes an older one's place.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (const int code = files[i]->Prepare(); code != 0) {
+      return run.Say(pieces[i].name, host.Describe(code));
+    }
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (const int code = files[i]->Commit(); code != 0) {
       return run.Say(pieces[i].name, host.Describe(code));

@@ -15,6 +15,7 @@ import pty
 import random
 import resource
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -317,13 +318,91 @@ def check_older_files(runner, problems):
     got = runner.run(["--base", "E000", "--size", "8", "-o", "rom.0.bin", "a.lst"], cwd=folder)
     if got[0] != 0 or left() != {"rom.0.bin": bytes(range(8))}:
         problems.append("a complete run over an older file: got %r, and %s" % (got, left()))
-    # A link under the name is replaced, as mv replaces it; what it points to is kept.
-    os.symlink("rom.0.bin", os.path.join(folder, "link.bin"))
-    got = runner.run(["--crop", "--base", "E000", "--size", "2", "-o", "link.bin", "a.lst"],
-                     cwd=folder)
-    if got[0] != 0 or os.path.islink(os.path.join(folder, "link.bin")) or \
-            left() != {"rom.0.bin": bytes(range(8)), "link.bin": b"\x00\x01"}:
-        problems.append("a link under the name: got %r, and %s" % (got, left()))
+
+
+def check_files_set_up(runner, problems):
+    """The file that the user set up: its mode kept, a link's target written and the link
+    kept, a stream or a FIFO written directly, a long name, a folder that may not be written."""
+    folder = os.path.join(runner.work, "set-up")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(COUNT8)
+    path = lambda name: os.path.join(folder, name)  # noqa: E731
+    args = ["--base", "E000", "--size", "8", "a.lst", "-o"]
+
+    def read(name):
+        with open(path(name), "rb") as f:
+            return f.read()
+
+    for mode in (0o600, 0o755, 0o640):
+        with open(path("rom.bin"), "wb") as f:
+            f.write(b"old")
+        os.chmod(path("rom.bin"), mode)
+        got = runner.run(args + ["rom.bin"], cwd=folder)
+        kept = os.stat(path("rom.bin")).st_mode & 0o7777
+        if got[0] != 0 or kept != mode or read("rom.bin") != bytes(range(8)):
+            problems.append("over a file of mode %o: got %r, mode %o" % (mode, got, kept))
+    # A link, and a link to a link: the file at the end is written, the links stay.
+    os.symlink("rom.bin", path("link.bin"))
+    os.symlink("link.bin", path("link2.bin"))
+    for link in ("link.bin", "link2.bin"):
+        with open(path("rom.bin"), "wb") as f:
+            f.write(b"old")
+        got = runner.run(["--crop"] + args[:-1] + ["--size", "2", "-o", link], cwd=folder)
+        if got[0] != 0 or not os.path.islink(path(link)) or read("rom.bin") != b"\x00\x01":
+            problems.append("a link under the name %s: got %r, and %r" %
+                            (link, got, read("rom.bin")))
+    # A link that points nowhere yet makes the file it names.
+    os.symlink("new.bin", path("dangling.bin"))
+    got = runner.run(args + ["dangling.bin"], cwd=folder)
+    if got[0] != 0 or not os.path.islink(path("dangling.bin")) or \
+            read("new.bin") != bytes(range(8)):
+        problems.append("a link that points nowhere: got %r" % (got,))
+    # Standard output named, redirected to a file: written there, the name left alone.
+    for name in ("/dev/stdout", "/dev/fd/1"):
+        with open(path("out.bin"), "wb") as out:
+            result = subprocess.run(runner.command(args + [name]), stdout=out, cwd=folder,
+                                    stderr=subprocess.PIPE)
+        if result.returncode != 0 or read("out.bin") != bytes(range(8)) or \
+                not os.path.islink("/dev/stdout"):
+            problems.append("-o %s to a file: got %d, %r" % (name, result.returncode,
+                                                             result.stderr))
+    # A FIFO is written as it is.
+    os.mkfifo(path("fifo"))
+    process = subprocess.Popen(runner.command(args + ["fifo"]), cwd=folder)
+    with open(path("fifo"), "rb") as fifo:
+        through = fifo.read()
+    if process.wait(60) != 0 or through != bytes(range(8)) or \
+            not stat.S_ISFIFO(os.lstat(path("fifo")).st_mode):
+        problems.append("a FIFO: got %r" % (through,))
+    os.remove(path("fifo"))
+    # A name as long as the system allows: the temporary's name is no longer than it.
+    long_name = "r" * 251 + ".bin"
+    got = runner.run(args + [long_name], cwd=folder)
+    if got[0] != 0 or read(long_name) != bytes(range(8)):
+        problems.append("a name of 255 bytes: got %r" % (got,))
+    os.remove(path(long_name))
+    leftover = [name for name in os.listdir(folder) if name.startswith(".")]
+    if leftover:
+        problems.append("temporary files left: %r" % leftover)
+    # A folder that may not be written, with a file in it that may: the folder named. Root
+    # writes in any folder: as root, the run is another user's.
+    os.makedirs(path("locked"))
+    with open(path("locked/rom.bin"), "wb") as f:
+        f.write(b"old")
+    os.chmod(path("locked/rom.bin"), 0o666)
+    os.chmod(path("locked"), 0o555)
+    someone = {}
+    if os.geteuid() == 0:
+        for top in (runner.work, folder):
+            os.chmod(top, 0o755)
+        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
+    got = runner.run(args + ["locked/rom.bin"], cwd=folder, **someone)
+    os.chmod(path("locked"), 0o755)
+    if got[0] != 2 or got[2] != "romimage: locked/rom.bin: Permission denied in the directory " \
+            "locked, where the new file is made before it takes the older one's place\n" or \
+            read("locked/rom.bin") != b"old":
+        problems.append("a folder that may not be written: got %r" % (got,))
 
 
 def check_help(runner, problems):
@@ -427,6 +506,8 @@ def main():
         with wine_server(runner):
             check_table(runner, problems)
             check_older_files(runner, problems)
+            if not wine:
+                check_files_set_up(runner, problems)
             check_help(runner, problems)
             check_terminal(runner, problems)
             check_generated(runner, ihexconv, problems, 15 if wine else 150)
