@@ -19,6 +19,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
@@ -405,6 +406,63 @@ def check_files_set_up(runner, problems):
         problems.append("a folder that may not be written: got %r" % (got,))
 
 
+def check_breaks(runner, problems, breaks):
+    """A break (SIGINT, SIGTERM, SIGHUP) sent at a random moment of a run that writes a set of
+    256 chips over an older set, many times: after each, either all the older files or all
+    the new ones, and never a temporary file left. Returns what the breaks left."""
+    folder = os.path.join(runner.work, "breaks")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(crlf(b":0000", *[b"%02X" % (n & 0xFF) for n in range(0x8000)]))
+    args = ["--base", "0", "--size", "64K", "--chip", "256", "a.lst", "-o", "ic.bin"]
+    names = ["ic.%03d.bin" % n for n in range(256)]
+
+    def chips():
+        found = sorted(os.listdir(folder))
+        if found != sorted(names + ["a.lst"]):
+            return None, [name for name in found if name not in names and name != "a.lst"]
+        data = []
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                data.append(f.read())
+        return data, []
+
+    def write(extra):
+        got = runner.run(extra + args, cwd=folder)
+        if got[0] != 0:
+            problems.append("a run to break: got %r" % (got,))
+        return chips()[0]
+
+    started = time.monotonic()
+    new = write([])
+    took = time.monotonic() - started
+    old = write(["--fill", "00"])
+    rng = random.Random(34)
+    left = {"old": 0, "new": 0}
+    kinds = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+    for number in range(breaks):
+        sent = kinds[number % len(kinds)]
+        process = subprocess.Popen(runner.command(args), cwd=folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0, took * 1.2))
+        process.send_signal(sent)
+        status = process.wait(60)
+        data, strays = chips()
+        if data == old and status == -sent:
+            left["old"] += 1
+        elif data == new and status in (0, -sent):
+            left["new"] += 1
+            write(["--fill", "00"])
+        else:
+            mixed = data and sum(chip == new_chip for chip, new_chip in zip(data, new))
+            problems.append("break %d (%s): status %d, %s" %
+                            (number, sent.name, status,
+                             "left %r" % strays if data is None else
+                             "%d of 256 chips new" % mixed))
+            return left
+    return left
+
+
 def check_help(runner, problems):
     for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
                           ("--version", b"romimage (hexconv) ")):
@@ -501,6 +559,7 @@ def main():
     romimage, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wine = sys.argv[3] if len(sys.argv) > 3 else None
     problems = []
+    left = None
     with tempfile.TemporaryDirectory() as work:
         runner = Runner(romimage, wine, work)
         with wine_server(runner):
@@ -508,6 +567,7 @@ def main():
             check_older_files(runner, problems)
             if not wine:
                 check_files_set_up(runner, problems)
+                left = check_breaks(runner, problems, 45)
             check_help(runner, problems)
             check_terminal(runner, problems)
             check_generated(runner, ihexconv, problems, 15 if wine else 150)
@@ -518,6 +578,9 @@ def main():
         return 1
     print("romimage %s: %d rows of the table, older files, --help and --version, the terminal "
           "and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
+    if left:
+        print("%d breaks: %d left all the older files, %d all the new ones, none a temporary" %
+              (left["old"] + left["new"], left["old"], left["new"]))
     return 0
 
 
