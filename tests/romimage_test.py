@@ -332,8 +332,11 @@ def check_files_set_up(runner, problems):
     args = ["--base", "E000", "--size", "8", "a.lst", "-o"]
 
     def read(name):
-        with open(path(name), "rb") as f:
-            return f.read()
+        try:
+            with open(path(name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
 
     for mode in (0o600, 0o755, 0o640):
         with open(path("rom.bin"), "wb") as f:
@@ -359,11 +362,17 @@ def check_files_set_up(runner, problems):
     if got[0] != 0 or not os.path.islink(path("dangling.bin")) or \
             read("new.bin") != bytes(range(8)):
         problems.append("a link that points nowhere: got %r" % (got,))
-    # Standard output named, redirected to a file: written there, the name left alone.
+    # Standard output named, redirected to a file: written there, the name left alone. Run as
+    # another user than root, so that a fault cannot replace the system's /dev/stdout.
+    someone = {}
+    if os.geteuid() == 0:
+        for top in (runner.work, folder):
+            os.chmod(top, 0o755)
+        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
     for name in ("/dev/stdout", "/dev/fd/1"):
         with open(path("out.bin"), "wb") as out:
             result = subprocess.run(runner.command(args + [name]), stdout=out, cwd=folder,
-                                    stderr=subprocess.PIPE)
+                                    stderr=subprocess.PIPE, **someone)
         if result.returncode != 0 or read("out.bin") != bytes(range(8)) or \
                 not os.path.islink("/dev/stdout"):
             problems.append("-o %s to a file: got %d, %r" % (name, result.returncode,
@@ -382,7 +391,8 @@ def check_files_set_up(runner, problems):
     got = runner.run(args + [long_name], cwd=folder)
     if got[0] != 0 or read(long_name) != bytes(range(8)):
         problems.append("a name of 255 bytes: got %r" % (got,))
-    os.remove(path(long_name))
+    if os.path.exists(path(long_name)):
+        os.remove(path(long_name))
     leftover = [name for name in os.listdir(folder) if name.startswith(".")]
     if leftover:
         problems.append("temporary files left: %r" % leftover)
@@ -393,11 +403,6 @@ def check_files_set_up(runner, problems):
         f.write(b"old")
     os.chmod(path("locked/rom.bin"), 0o666)
     os.chmod(path("locked"), 0o555)
-    someone = {}
-    if os.geteuid() == 0:
-        for top in (runner.work, folder):
-            os.chmod(top, 0o755)
-        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
     got = runner.run(args + ["locked/rom.bin"], cwd=folder, **someone)
     os.chmod(path("locked"), 0o755)
     if got[0] != 2 or got[2] != "romimage: locked/rom.bin: Permission denied in the directory " \
