@@ -59,7 +59,7 @@ int ListFiles(ToolRun& run) {
     if (!file.input) return stop(run.Said(file.name, file.reason), 2);
     const bool again = file.input->Rewind();
     HeldInput held(*file.input, MaxHeld);
-    InputFile& input = again ? *file.input : held;
+    InputFile& input = again ? *file.input : static_cast<InputFile&>(held);
     const auto read = [&](std::uint32_t& at) {
       return binary ? reader->ReadBinary(input, at) : reader->Read(input, file.name);
     };

@@ -144,7 +144,8 @@ void EndOnBreak() {
   __gcov_dump();
 #endif
   (void)std::raise(signal);
-  _exit(128 + signal);  // only if the signal did not end the process
+  // cppcheck-suppress unreachableCode ; raise returns when the signal does not end the process
+  _exit(128 + signal);
 }
 
 /// An output file: a temporary file beside its name, renamed over it at Commit and removed
@@ -273,8 +274,15 @@ std::string Followed(std::string name, int& code) {
       code = size < 0 ? errno : ENAMETOOLONG;
       return {};
     }
-    std::string next(target.data(), static_cast<std::size_t>(size));
-    name = next.starts_with('/') ? next : FolderOf(name) + "/" + next;
+    const std::string_view next(target.data(), static_cast<std::size_t>(size));
+    if (next.starts_with('/')) {
+      name = next;
+    } else {
+      std::string folder = FolderOf(name);
+      folder += '/';
+      folder += next;
+      name = std::move(folder);
+    }
   }
 }
 
