@@ -352,6 +352,15 @@ def check_command_line(runner, problems):
         expect("a binary that never ends", runner.run(["--binary", "0"], stdin=zero), 1, b"",
                "<stdin>: error: the file's byte 65537 would go to 10000" + PAST + "\n")
 
+    # Standard input that is a regular file, opened past its start by the shell's reader
+    # before: checked and listed from there, read twice.
+    junk = b"not a record\r\n"
+    path = runner.file("after.hex", junk + crlf(ihex(0, 0x30, ABC), END))
+    with open(os.path.join(runner.work, path), "rb") as given:
+        given.seek(len(junk))
+        expect("standard input from a file, past its start", runner.run([], stdin=given), 0,
+               listing(":0030", *data_lines(ABC), "$0000"), "")
+
     # Binaries: the first at the address given, each next one right after it.
     rom = runner.file("rom.bin", bytes(range(256)) * 32)
     tail = runner.file("tail.bin", b"\x01\x02")
