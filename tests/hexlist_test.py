@@ -361,6 +361,15 @@ def check_command_line(runner, problems):
         expect("standard input from a file, past its start", runner.run([], stdin=given), 0,
                listing(":0030", *data_lines(ABC), "$0000"), "")
 
+    # A pipe is held in memory while it is checked, up to 64 MiB; past that it is refused,
+    # with nothing of its listing.
+    if not runner.wine:  # (the same code, and slow through Wine's pipes)
+        record = crlf(ihex(0, 0, bytes(32)))
+        huge = record * ((64 << 20) // len(record) + 1) + crlf(END)
+        expect("a pipe of more than 64 MiB", runner.run([], data=huge), 2, b"",
+               "hexlist: <stdin>: more than 64 MiB, the most that is held to check it before "
+               "its listing goes out; give it by name\n")
+
     # Binaries: the first at the address given, each next one right after it.
     rom = runner.file("rom.bin", bytes(range(256)) * 32)
     tail = runner.file("tail.bin", b"\x01\x02")
