@@ -22,6 +22,7 @@ class HeldInput final : public InputFile {
   IoResult Read(std::span<std::uint8_t> buffer) override {
     if (replaying_) {
       const std::size_t count = std::min(buffer.size(), held_.size() - next_);
+      if (count == 0) return {};  // (an empty vector may hold no storage at all)
       std::memcpy(buffer.data(), held_.data() + next_, count);
       next_ += count;
       return {IoStatus::Done, count, 0};
