@@ -73,31 +73,37 @@ def wine_server(runner):
     services, which takes seconds. The services are started here, with no pipe of a test's:
     they outlive the run that starts them, and would hold its pipes.
 
-    A server of the prefix left from an earlier script would end a few seconds after its last
-    program, maybe just as a run of this one starts, which then ends with status 1 and says
-    nothing; so it is waited for, and this script's own server is made to stay, or the script
-    says why not."""
+    The prefix is made ready first, and every program that making it starts (the services,
+    the menu builder) has ended, with the server that saved it: a server still ending, of an
+    earlier script or of the prefix's making, could end under a run, which would then end
+    with status 1 and say nothing. Where Wine cannot be made ready, the script stops and says
+    that it is Wine, not the program."""
     if not runner.wine:
         yield
         return
     server = os.path.join(os.path.dirname(runner.wine), "wineserver")
-    os.makedirs(runner.env["WINEPREFIX"], exist_ok=True)
+    prefix = runner.env["WINEPREFIX"]
+    os.makedirs(prefix, exist_ok=True)
 
-    def run(*command, **options):
-        return subprocess.run(command, env=runner.env, stdin=subprocess.DEVNULL,
-                              timeout=TIME_LIMIT, **options).returncode
+    def run(what, *command, **options):
+        try:
+            status = subprocess.run(command, env=runner.env, stdin=subprocess.DEVNULL,
+                                    timeout=TIME_LIMIT, **options).returncode
+        except subprocess.TimeoutExpired:
+            status = "no end within %d seconds" % TIME_LIMIT
+        if status != 0:
+            subprocess.run([server, "-k"], env=runner.env)
+            raise SystemExit("FAIL: Wine, not the program: %s for %s: %s" %
+                             (what, prefix, status))
 
-    run(server, "-w")
-    if run(server, "-p") != 0:
-        raise SystemExit("FAIL: Wine: another server of %s runs on; not a fault of the "
-                         "program" % runner.env["WINEPREFIX"])
-    if run(runner.wine, "wineboot", "--init", stdout=subprocess.DEVNULL,
-           stderr=subprocess.DEVNULL) != 0:
-        run(server, "-k")
-        raise SystemExit("FAIL: Wine: wineboot could not make %s ready; not a fault of the "
-                         "program" % runner.env["WINEPREFIX"])
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    run("waiting for an older server to end", server, "-w")
+    run("wineboot --init", runner.wine, "wineboot", "--init", **quiet)
+    run("waiting for what wineboot started to end", server, "-w")
+    run("a server that stays", server, "-p")
+    run("the services", runner.wine, "wineboot", "--init", **quiet)
     try:
         yield
     finally:
-        run(server, "-k")
-        run(server, "-w")
+        subprocess.run([server, "-k"], env=runner.env)
+        subprocess.run([server, "-w"], env=runner.env)
