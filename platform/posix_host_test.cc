@@ -155,16 +155,18 @@ TEST(PosixHostTest, ATerminalGivesBackTheCrOfTheEnterKey) {
 
 TEST(PosixHostTest, AnOpenAndAReadCutShortBySignalsAreMadeAgain) {
   const Interrupting alarms;
-  const std::string fifo = testing::TempDir() + "/posix_host_test.fifo";
-  unlink(fifo.c_str());
+  // In a folder of its own: another run of the suite at the same time must not open it.
+  std::string folder = testing::TempDir() + "/posix_host_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // Opening a FIFO waits for its writer, and reading it for the writer's bytes. The writer
   // comes once the open was cut short, and writes once the read was.
   int descriptor = -1;
   std::thread writer = Interrupting::InterruptThen([&fifo, &descriptor] {
-    // Without waiting: an open that was not made again has no reader to wait for.
-    descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    fcntl(descriptor, F_SETFL, 0);
+    // For reading too, so that this open never waits, even for an open that was not made
+    // again: the test then fails instead of hanging.
+    descriptor = open(fifo.c_str(), O_RDWR);
   });
   std::string reason;
   const auto file = TheHost().Open(fifo, reason);
@@ -177,6 +179,7 @@ TEST(PosixHostTest, AnOpenAndAReadCutShortBySignalsAreMadeAgain) {
   EXPECT_EQ(ReadAll(*file), "3E\r\n");
   bytes.join();
   unlink(fifo.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(PosixHostTest, AWriteCutShortBySignalsIsMadeAgainAndAFullDiskIsAnError) {
