@@ -7,9 +7,10 @@ exit statuses, standard input (a terminal's too), several files and unreadable o
 
 The same tests run the Windows program under Wine, given the loader.
 
-Usage: lstcheck_test.py LSTCHECK IHEXCONV [WINE]
+Usage: lstcheck_test.py LSTCHECK IHEXCONV [--wine WINE]
 """
 
+import argparse
 import os
 import pty
 import random
@@ -21,7 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
-from tool_runner import wine_server  # noqa: E402
+from tool_runner import TIME_LIMIT, ToolRunner, wine_server  # noqa: E402
 
 HEXLIST = "hexlist reads a hex file into a listing"
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
@@ -253,34 +254,6 @@ TABLE = [
 ]
 
 
-class Runner:
-    def __init__(self, lstcheck, wine, work):
-        self.lstcheck, self.wine, self.work = lstcheck, wine, work
-        self.bare_lf = []
-        self.env = dict(os.environ)
-        if wine:
-            self.env.update(WINEDEBUG="-all",
-                            WINEPREFIX=os.path.join(os.path.dirname(lstcheck), "wineprefix"))
-
-    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE, cwd=None):
-        command = ([self.wine] if self.wine else []) + [self.lstcheck] + args
-        result = subprocess.run(command, input=data, stdin=stdin, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=cwd or self.work, env=self.env)
-        out, err = result.stdout, result.stderr
-        if self.wine:
-            # Every text of the Windows programs to a file or a pipe ends its lines with CR LF.
-            for name, text in (("standard output", out), ("standard error", err)):
-                if text and text.count(b"\n") != text.count(b"\r\n"):
-                    self.bare_lf.append("%s %r: a line ends without CR" % (name, args))
-            out, err = (t.replace(b"\r\n", b"\n") if t else t for t in (out, err))
-        return result.returncode, out, err.decode("utf-8", "replace")
-
-    def file(self, name, data):
-        with open(os.path.join(self.work, name), "wb") as f:
-            f.write(data)
-        return name
-
-
 # How a warning tells Windows users to convert line ends.
 WINDOWS_LINE_ENDS = ("in PowerShell: Get-Content old.lst | Set-Content -Encoding ascii "
                      "new.lst")
@@ -388,14 +361,12 @@ def check_command_line(runner, problems):
     # A listing fed in pieces of one byte through a pipe.
     listing = crlf(b":0100", b"3F ; byte", b"$0100")
     reader, writer = os.pipe()
-    process = subprocess.Popen(([runner.wine] if runner.wine else []) + [runner.lstcheck],
-                               stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=runner.work, env=runner.env)
+    process = runner.popen([], stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(reader)
     for byte in listing:
         os.write(writer, bytes([byte]))
     os.close(writer)
-    out, err = process.communicate()
+    out, err = process.communicate(timeout=TIME_LIMIT)
     if process.returncode != 1 or \
             err.replace(b"\r\n", b"\n").decode() != runner.run([], data=listing)[2]:
         problems.append("one byte at a time through a pipe: got %r" % ((out, err),))
@@ -406,9 +377,7 @@ def check_console(runner, problems):
     messages go to it as UTF-16, not as bytes in its code page."""
     name = runner.file("d\u00e9j\u00e0.lst", crlf(b"DEAD"))
     controller, terminal = pty.openpty()
-    process = subprocess.Popen([runner.wine, runner.lstcheck, name], stdin=terminal,
-                               stdout=terminal, stderr=terminal, cwd=runner.work,
-                               env=runner.env)
+    process = runner.popen([name], stdin=terminal, stdout=terminal, stderr=terminal)
     os.close(terminal)
     shown = b""
     while select.select([controller], [], [], 30)[0]:
@@ -420,7 +389,7 @@ def check_console(runner, problems):
             break
         shown += piece
     os.close(controller)
-    if process.wait() != 1 or (name + ":1: warning:").encode() not in shown:
+    if process.wait(timeout=TIME_LIMIT) != 1 or (name + ":1: warning:").encode() not in shown:
         problems.append("the console shows %r" % shown[:200])
 
 
@@ -614,11 +583,15 @@ def check_claims(runner, ihexconv, problems, count):
 
 
 def main():
-    lstcheck, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    wine = sys.argv[3] if len(sys.argv) > 3 else None
+    parser = argparse.ArgumentParser()
+    parser.add_argument("lstcheck")
+    parser.add_argument("ihexconv")
+    parser.add_argument("--wine")
+    args = parser.parse_args()
+    lstcheck, ihexconv, wine = os.path.abspath(args.lstcheck), os.path.abspath(args.ihexconv), args.wine
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        runner = Runner(lstcheck, wine, work)
+        runner = ToolRunner(lstcheck, wine, work, text_output=True)
         with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)

@@ -7,9 +7,10 @@ what srec_cat makes of ihexconv's records for the same window, fill, lanes and c
 
 The same tests run the Windows program under Wine, given the loader.
 
-Usage: romimage_test.py ROMIMAGE IHEXCONV [WINE]
+Usage: romimage_test.py ROMIMAGE IHEXCONV [--wine WINE]
 """
 
+import argparse
 import os
 import pty
 import random
@@ -21,7 +22,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
-from tool_runner import wine_server  # noqa: E402
+from tool_runner import TIME_LIMIT, ToolRunner, wine_server  # noqa: E402
 
 
 def crlf(*lines):
@@ -192,36 +193,6 @@ TABLE = [
 ]
 
 
-class Runner:
-    def __init__(self, romimage, wine, work):
-        self.romimage, self.wine, self.work = romimage, wine, work
-        self.env = dict(os.environ)
-        if wine:
-            self.env.update(WINEDEBUG="-all",
-                            WINEPREFIX=os.path.join(os.path.dirname(romimage), "wineprefix"))
-
-        self.bare_lf = []
-
-    def command(self, args):
-        return ([self.wine] if self.wine else []) + [self.romimage] + args
-
-    def text(self, what, args, text):
-        """A text that the program wrote, `what` for `args`, with LF line ends: every text of
-        the Windows program to a file or a pipe ends its lines with CR LF."""
-        if self.wine and text:
-            if text.count(b"\n") != text.count(b"\r\n"):
-                self.bare_lf.append("%s %r: a line ends without CR" % (what, args))
-            text = text.replace(b"\r\n", b"\n")
-        return text.decode("utf-8", "replace")
-
-    def run(self, args, data=b"", cwd=None, **options):
-        """The exit status, standard output as it is (an image) and standard error."""
-        result = subprocess.run(self.command(args), input=data, capture_output=True,
-                                cwd=cwd or self.work, env=self.env, **options)
-        return (result.returncode, result.stdout,
-                self.text("standard error", args, result.stderr))
-
-
 def folder_files(folder):
     """Every file under `folder`, by its path from there, with its bytes."""
     found = {}
@@ -326,7 +297,7 @@ def check_help(runner, problems):
     for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
                           ("--version", b"romimage (hexconv) ")):
         got = runner.run([option, "--nonsense"])
-        out = runner.text("standard output", [option], got[1]).encode()
+        out = runner.text("standard output", [option], got[1])
         if got[0] != 0 or not out.startswith(start) or got[2]:
             problems.append("%s: got %r" % (option, got[:2]))
 
@@ -337,11 +308,11 @@ def check_terminal(runner, problems):
         f.write(MONITOR)
     for args, status in ((["t.lst"], 2), (["-o", "t.bin", "t.lst"], 0)):
         leader, follower = pty.openpty()
-        process = subprocess.Popen(runner.command(args), stdin=subprocess.DEVNULL,
-                                   stdout=follower, stderr=subprocess.PIPE, cwd=runner.work,
-                                   env=runner.env)
+        process = runner.popen(args, stdin=subprocess.DEVNULL, stdout=follower,
+                               stderr=subprocess.PIPE)
         os.close(follower)
-        err = runner.text("standard error", args, process.communicate()[1])
+        err = runner.text("standard error", args, process.communicate(timeout=TIME_LIMIT)[1])
+        err = err.decode("utf-8", "replace")
         os.close(leader)
         wanted = ("romimage: standard output: is a terminal, where an image has no place; give "
                   "-o FILE, or send it to a file with >\n" if status else "")
@@ -414,11 +385,15 @@ def check_generated(runner, ihexconv, problems, count):
 
 
 def main():
-    romimage, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    wine = sys.argv[3] if len(sys.argv) > 3 else None
+    parser = argparse.ArgumentParser()
+    parser.add_argument("romimage")
+    parser.add_argument("ihexconv")
+    parser.add_argument("--wine")
+    args = parser.parse_args()
+    romimage, ihexconv, wine = os.path.abspath(args.romimage), os.path.abspath(args.ihexconv), args.wine
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        runner = Runner(romimage, wine, work)
+        runner = ToolRunner(romimage, wine, work)
         with wine_server(runner):
             check_table(runner, problems)
             check_older_files(runner, problems)
