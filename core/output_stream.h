@@ -68,8 +68,10 @@ class OutputStream {
   static Report FormatReport(int errorNumber, Location where);
 
  private:
-  /// TakeLine to a character device, whose buffer is empty between pieces.
-  void WritePieces(LineLayout layout, std::size_t size);
+  /// TakeLine to a character device, whose buffer is empty between pieces. Out of line: a run
+  /// takes either this path or the buffer's, and inlined into the whole-block path
+  /// (RecordBuilder::PutDataLines, flattened) it only crowds the buffer's.
+  [[gnu::noinline]] void WritePieces(LineLayout layout, std::size_t size);
   /// Writes the buffer out; `where` names what a failure stops at.
   void PassOn(Location where) {
     if (fill_ == 0) return;
