@@ -475,22 +475,12 @@ std::string MemoryMap::Text() const {
 
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
-  const FileKind fileKind = KindOfFile(input.Start(SampleSize), input.Ended());
+  fileKind_ = KindOfFile(input.Start(SampleSize), input.Ended());
   ListingReader reader(input);
-  Reset();
-  notText_ = fileKind != FileKind::Listing;
-  while (!reader.AtEndOfInput()) {
-    const std::uint64_t skippedBefore = reader.SkippedBytes();
-    const auto line = reader.ReadListingLine();
-    ++line_;
-    const LineKind kind = KindOfLine(line);
-    if (!notText_) CheckLine(line, kind, reader.LineValue(), reader.SkippedBytes() - skippedBefore);
-    PutListingLine(lines_, kind, reader.LineValue());
-  }
-  lines_.Finish();
+  ConvertListing<ReadPath::LineByLine>(reader, lines_, lines_);
   if (input.SubLine() != 0) input.Drain();
   if (input.Failed()) return {false, input.FailureCode()};
-  CheckWholeFile(fileKind, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
+  CheckWholeFile(fileKind_, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
   return {};
 }
 
@@ -498,13 +488,21 @@ void ListingChecker::Reset() {
   map_.Clear();
   builder_.Reset();
   line_ = 0;
+  skipped_ = 0;
   dataBytes_ = 0;
-  notText_ = false;
+  notText_ = fileKind_ != FileKind::Listing;
   harmfulLfLine_ = 0;
   lastDataAddress_ = 0;
   originSinceData_ = false;
   writtenBy_.fill(0);
   overlap_ = {};
+}
+
+void ListingChecker::TakeLine(std::uint64_t line, LineKind kind, const ListingReader& reader) {
+  line_ = line;
+  const std::uint64_t skipped = reader.SkippedBytes() - skipped_;
+  skipped_ = reader.SkippedBytes();
+  if (!notText_) CheckLine(reader.LineText(), kind, reader.LineValue(), skipped);
 }
 
 void ListingChecker::SetOrigin(std::uint16_t address) {
