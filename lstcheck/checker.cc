@@ -498,7 +498,7 @@ void ListingChecker::Reset() {
   overlap_ = {};
 }
 
-void ListingChecker::TakeLine(std::uint64_t line, LineKind kind, const ListingReader& reader) {
+void ListingChecker::TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
   line_ = line;
   const std::uint64_t skipped = reader.SkippedBytes() - skipped_;
   skipped_ = reader.SkippedBytes();
@@ -595,7 +595,7 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
   if (skipped > 0 && GivesSomething(kind)) {
     Emit(line_, Kind::LongLine,
          "the line is " + std::to_string(length) + " bytes long and only its first " +
-             std::to_string(ListingReader::MaxLineLength) + " count: it " + Gives(kind, value) +
+             std::to_string(ListingReader<>::MaxLineLength) + " count: it " + Gives(kind, value) +
              "; keep a line to one value");
     return;
   }

@@ -136,7 +136,7 @@ class ListingChecker {
   class Lines {
    public:
     explicit Lines(ListingChecker& checker) : checker_(checker) {}
-    void Line(std::uint64_t line, LineKind kind, const ListingReader& reader) {
+    void Line(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
       checker_.TakeLine(line, kind, reader);
     }
     void Reset() { checker_.Reset(); }
@@ -151,7 +151,7 @@ class ListingChecker {
 
   void Reset();
   /// Checks the line that `reader` holds, numbered `line`, before its item goes to the builder.
-  void TakeLine(std::uint64_t line, LineKind kind, const ListingReader& reader);
+  void TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader);
   void SetOrigin(std::uint16_t address);
   void PutByte(std::uint16_t value);
 

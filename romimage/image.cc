@@ -72,7 +72,7 @@ struct FileOfMany {
   }
   void Finish() {}
 
-  void Line(std::uint64_t line, LineKind kind, const ListingReader& /*reader*/) {
+  void Line(std::uint64_t line, LineKind kind, const ListingReader<>& /*reader*/) {
     if (kind == LineKind::Data) memory.Claim(builder.CurrentAddress(), line);
   }
   void DataLines(std::uint64_t line, std::span<const std::uint8_t> units) {
