@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/hex.h"
+#include "core/text.h"
 
 namespace hexconv::romimage {
 
@@ -134,11 +135,6 @@ std::optional<std::uint8_t> ParseByte(std::string_view text) {
   const auto value = HexValue(text, 2);
   if (!value) return std::nullopt;
   return static_cast<std::uint8_t>(*value);
-}
-
-std::string WordText(std::uint16_t value) {
-  const auto digits = HexWord(value);
-  return {digits.data(), digits.size()};
 }
 
 std::string NumberedName(std::string_view name, std::size_t number) {

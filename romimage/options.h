@@ -48,9 +48,6 @@ std::optional<std::uint32_t> ParseSize(std::string_view text);
 /// A byte in hex, with or without "0x": "FF", "0".
 std::optional<std::uint8_t> ParseByte(std::string_view text);
 
-/// Four upper-case hex digits: "E000".
-std::string WordText(std::uint16_t value);
-
 /// `name` with `number` before its extension: "rom.bin" and 1 give "rom.1.bin", "rom" gives
 /// "rom.1". A dot that starts the file's name, or one in a folder's name, is no extension's.
 std::string NumberedName(std::string_view name, std::size_t number);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
 
@@ -312,10 +313,9 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
                                 : memory.FirstConflict(0, MaxImageSize);
   if (conflict.later != 0) {
     errors.push_back({conflict.later, "writes " + WordText(conflict.address) + " with " +
-                                          WordText(conflict.laterByte).substr(2) + ", which " +
+                                          ByteText(conflict.laterByte) + ", which " +
                                           names.Earlier(conflict.earlier, conflict.later) +
-                                          " wrote with " +
-                                          WordText(conflict.earlierByte).substr(2) +
+                                          " wrote with " + ByteText(conflict.earlierByte) +
                                           "; give each address one byte, or --overlap=last to "
                                           "keep the later one"});
   }
