@@ -26,21 +26,12 @@ constexpr std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const st
 }
 
 /// Four upper-case hex digits, as a message shows an address: "E000".
-inline std::string WordText(std::uint16_t value) {
-  const auto digits = HexWord(value);
-  return {digits.data(), digits.size()};
-}
+std::string WordText(std::uint16_t value);
 
 /// Two upper-case hex digits for the low 8 bits of `value`, as a message shows a byte: "3E".
-inline std::string ByteText(int value) {
-  const auto digits = HexByte(value);
-  return {digits.data(), digits.size()};
-}
+std::string ByteText(int value);
 
 /// `count` and `what`, which `plural` ends for any count but one: "1 byte", "2 bytes".
-inline std::string CountOf(std::uint64_t count, std::string_view what,
-                           std::string_view plural = "s") {
-  return std::to_string(count) + " " + std::string(what) + std::string(count == 1 ? "" : plural);
-}
+std::string CountOf(std::uint64_t count, std::string_view what, std::string_view plural = "s");
 
 }  // namespace hexconv

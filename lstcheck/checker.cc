@@ -676,9 +676,10 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
     return;
   }
   if (harmfulLfLine_ != 0) {
+    std::string lone = CountOf(loneLf, "lone LF byte");
+    if (loneLf == 1) lone = "a lone LF byte";
     Emit(harmfulLfLine_, Kind::LineEnds,
-         (loneLf == 1 ? std::string("a lone LF byte") : CountOf(loneLf, "lone LF byte")) +
-             (loneLf == 1 ? " does" : " do") +
+         lone + (loneLf == 1 ? " does" : " do") +
              " not end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
              " run together and only 255 bytes of a line count (Unix line ends?); " +
