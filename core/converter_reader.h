@@ -15,6 +15,8 @@ class EndOfRun {
  public:
   explicit EndOfRun(OutputStream& output) : output_(output) {}
 
+  static constexpr bool HearsBreaks = true;
+
   [[noreturn]] void Failed(int errorNumber, Location where) { output_.Fail(errorNumber, where); }
   [[noreturn]] void Interrupted() { output_.Interrupt(); }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -45,21 +44,22 @@ inline constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
 }  // namespace detail
 
 /// What a ListingReader does after a read that failed with `errorNumber` at `where`
-/// (Failed), and at a break (Interrupted, which does not return). Chosen where the reader is
-/// made, so that neither costs the reading anything until it comes.
+/// (Failed), and whether it asks its input for a break (HearsBreaks) and then ends the run
+/// (Interrupted, which does not return). Chosen where the reader is made, so that neither
+/// costs the reading anything until it comes.
 template <class Stop>
 concept ReadStop = requires(Stop& stop, int errorNumber, Location where) {
   stop.Failed(errorNumber, where);
-  stop.Interrupted();
+  requires !Stop::HearsBreaks || requires { stop.Interrupted(); };
 };
 
 /// A tool's reader of a file: a failed read is the end of the input (the tool learns of it
-/// from its file). Its file must say no break, as InputFile does unless told otherwise: the
-/// tools leave a break to the signal's own action. The converters' reader of standard input
-/// ends the run instead (EndOfRun, core/converter_reader.h).
+/// from its file), and no break is asked for: the tools leave a break to the signal's own
+/// action. The converters' reader of standard input ends the run instead (EndOfRun,
+/// core/converter_reader.h).
 struct EndOfFile {
+  static constexpr bool HearsBreaks = false;
   void Failed(int /*errorNumber*/, Location /*where*/) {}
-  [[noreturn]] static void Interrupted() { std::abort(); }  // against the file's contract
 };
 
 /// Reads a listing, one line at a time. Lines end with CR LF or a lone CR; a SUB byte or the
@@ -163,7 +163,9 @@ class ListingReader {
     // Once a read has said end of file nothing reads again: on a terminal it would wait for
     // another Ctrl-D.
     if (ended_) return false;
-    if (input_.BreakRequested()) Interrupt();
+    if constexpr (Stop::HearsBreaks) {
+      if (input_.BreakRequested()) Interrupt();
+    }
     IoResult result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
     if (result.status != IoStatus::Done) result = ReadAgain(result, where);
     const std::size_t count = std::min(result.count, BlockSize);
@@ -207,7 +209,9 @@ class ListingReader {
 template <ReadStop Stop>
 IoResult ListingReader<Stop>::ReadAgain(IoResult result, Location where) {
   while (result.status == IoStatus::Interrupted) {
-    if (input_.BreakRequested()) Interrupt();
+    if constexpr (Stop::HearsBreaks) {
+      if (input_.BreakRequested()) Interrupt();
+    }
     result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
   }
   if (result.status == IoStatus::Done) return result;
