@@ -8,6 +8,7 @@
 
 #include "core/hex.h"
 #include "core/listing_reader.h"
+#include "core/text.h"
 #include "frame/block_input.h"
 #include "frame/record_formats.h"
 
@@ -35,10 +36,6 @@ class ListingInput final : public BlockInput {
 
  private:
   void Observe(std::span<const std::uint8_t> bytes) override { Tally(bytes); }
-
-  static bool IsPadding(std::uint8_t byte) {
-    return byte == Sub || byte == 0 || byte == Cr || byte == Lf || byte == ' ' || byte == '\t';
-  }
 
   void Tally(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
@@ -68,16 +65,6 @@ class ListingInput final : public BlockInput {
   bool lostEnded_ = false;
 };
 
-std::string Word(std::uint16_t value) {
-  const auto digits = HexWord(value);
-  return {digits.data(), digits.size()};
-}
-
-std::string Byte(std::uint16_t value) {
-  const auto digits = HexByte(value);
-  return {digits.data(), digits.size()};
-}
-
 /// The line as a user would type it, in quotes: bytes that do not print as \xNN, a tab as
 /// \t, and a long line cut short.
 std::string Quote(std::span<const std::uint8_t> line) {
@@ -87,10 +74,7 @@ std::string Quote(std::span<const std::uint8_t> line) {
     if (byte == '\t') {
       text += "\\t";
     } else if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
-      const auto digits = HexByte(byte);
-      text += "\\x";
-      text += static_cast<char>(digits[0]);
-      text += static_cast<char>(digits[1]);
+      text += "\\x" + ByteText(byte);
     } else {
       text += static_cast<char>(byte);
     }
@@ -101,9 +85,9 @@ std::string Quote(std::span<const std::uint8_t> line) {
 
 /// What a line of `kind` whose value is `value` gives, as the warnings say it.
 std::string Gives(LineKind kind, std::uint16_t value) {
-  if (kind == LineKind::Data) return "gives the byte " + Byte(value);
-  if (kind == LineKind::Origin) return "sets the origin to " + Word(value);
-  if (kind == LineKind::Start) return "sets the start address to " + Word(value);
+  if (kind == LineKind::Data) return "gives the byte " + ByteText(value);
+  if (kind == LineKind::Origin) return "sets the origin to " + WordText(value);
+  if (kind == LineKind::Start) return "sets the start address to " + WordText(value);
   return "gives nothing";
 }
 
@@ -111,33 +95,18 @@ std::string Gives(LineKind kind, std::uint16_t value) {
 /// "loses the origin 0100 that ':0100' would set".
 std::string Loses(LineKind kind, std::uint16_t value, const std::string& quoted) {
   if (kind == LineKind::Data)
-    return "loses the byte " + Byte(value) + " that " + quoted + " would give";
+    return "loses the byte " + ByteText(value) + " that " + quoted + " would give";
   return "loses the " + std::string(kind == LineKind::Origin ? "origin " : "start address ") +
-         Word(value) + " that " + quoted + " would set";
-}
-
-/// "a lone LF byte" for 1, "2 lone LF bytes" for 2: `count` of `what`, which `plural` ends.
-std::string CountOf(std::uint64_t count, std::string_view what, std::string_view plural) {
-  if (count == 1) return "a " + std::string(what);
-  return std::to_string(count) + " " + std::string(what) + std::string(plural);
+         WordText(value) + " that " + quoted + " would set";
 }
 
 /// "give no data byte from it", or how many the converters give.
 std::string DataBytesGiven(std::uint64_t count) {
   if (count == 0) return "give no data byte from it";
-  return "give " + std::to_string(count) + (count == 1 ? " data byte" : " data bytes") + " from it";
+  return "give " + CountOf(count, "data byte") + " from it";
 }
-
-bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
 
 bool IsDecimal(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
-/// The line without the blanks and tabs at its end, which change nothing.
-std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const std::uint8_t> line) {
-  std::size_t size = line.size();
-  while (size > 0 && IsBlank(line[size - 1])) --size;
-  return line.first(size);
-}
 
 /// `text` from its first byte that is not a blank or a tab.
 std::span<const std::uint8_t> WithoutIndent(std::span<const std::uint8_t> text) {
@@ -246,7 +215,7 @@ constexpr std::string_view HexlistFix = "hexlist reads a hex file into a listing
 std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
                      std::uint16_t value) {
   const std::string quoted = Quote(line);
-  const std::string byte = Byte(value);
+  const std::string byte = ByteText(value);
   const std::string oneByte = quoted + " gives the one byte " + byte;
   if (AllDigits(text)) {
     if (text.size() == 4 && std::ranges::any_of(text, IsDecimal)) {
@@ -277,7 +246,7 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
     // A number alone, as 0x3E, 3Eh or 3E, gives itself.
     if (after.empty() || (after.size() == 1 && after[0] == ',')) return {};
     std::string result = quoted + " gives the byte " + byte;
-    if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + Byte(first.value);
+    if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + ByteText(first.value);
     return result + ": every hex digit on a data line counts, those of a remark too; " +
            std::string(RemarkFix);
   }
@@ -289,7 +258,7 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
 std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
                         std::string_view what) {
   const std::string quoted = Quote(line);
-  const std::string sets = quoted + " sets the " + std::string(what) + " to " + Word(value);
+  const std::string sets = quoted + " sets the " + std::string(what) + " to " + WordText(value);
   const auto text = WithoutTrailingBlanks(line.subspan(1));
   if (text.empty()) {
     return sets + ": the line holds no hex digit; write the address after the '" +
@@ -302,7 +271,7 @@ std::string AddressText(std::span<const std::uint8_t> line, std::uint16_t value,
   if (digits > 0 && IsBlank(text[digits])) {
     std::string result = sets;
     const std::uint16_t meant = ParseHex(text.first(digits));
-    if (meant != value) result += ", not " + Word(meant);
+    if (meant != value) result += ", not " + WordText(meant);
     return result + ": every hex digit on the line counts, those of a remark too; " +
            std::string(RemarkFix);
   }
@@ -450,31 +419,21 @@ std::string MemoryMap::Text() const {
     }
     const std::size_t first = address;
     while (address < written_.size() && written_[address]) ++address;
-    text += Word(static_cast<std::uint16_t>(first)) + "-" +
-            Word(static_cast<std::uint16_t>(address - 1)) + "\t" + std::to_string(address - first) +
-            "\n";
+    text += WordText(static_cast<std::uint16_t>(first)) + "-" +
+            WordText(static_cast<std::uint16_t>(address - 1)) + "\t" +
+            std::to_string(address - first) + "\n";
   }
-  return text + "start " + Word(startAddress_) + "\n";
+  return text + "start " + WordText(startAddress_) + "\n";
 }
 
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
-  const FileKind fileKind = KindOfFile(input.Start(SampleSize), input.Ended());
+  fileKind_ = KindOfFile(input.Start(SampleSize), input.Ended());
   ListingReader reader(input);
-  Reset();
-  notText_ = fileKind != FileKind::Listing;
-  while (!reader.AtEndOfInput()) {
-    const std::uint64_t skippedBefore = reader.SkippedBytes();
-    const auto line = reader.ReadListingLine();
-    ++line_;
-    const LineKind kind = KindOfLine(line);
-    if (!notText_) CheckLine(line, kind, reader.LineValue(), reader.SkippedBytes() - skippedBefore);
-    PutListingLine(lines_, kind, reader.LineValue());
-  }
-  lines_.Finish();
+  ConvertListing<ReadPath::LineByLine>(reader, lines_, lines_);
   if (input.SubLine() != 0) input.Drain();
   if (input.Failed()) return {false, input.FailureCode()};
-  CheckWholeFile(fileKind, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
+  CheckWholeFile(fileKind_, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
   return {};
 }
 
@@ -482,13 +441,21 @@ void ListingChecker::Reset() {
   map_.Clear();
   builder_.Reset();
   line_ = 0;
+  skipped_ = 0;
   dataBytes_ = 0;
-  notText_ = false;
+  notText_ = fileKind_ != FileKind::Listing;
   harmfulLfLine_ = 0;
   lastDataAddress_ = 0;
   originSinceData_ = false;
   writtenBy_.fill(0);
   overlap_ = {};
+}
+
+void ListingChecker::TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
+  line_ = line;
+  const std::uint64_t skipped = reader.SkippedBytes() - skipped_;
+  skipped_ = reader.SkippedBytes();
+  if (!notText_) CheckLine(reader.LineText(), kind, reader.LineValue(), skipped);
 }
 
 void ListingChecker::SetOrigin(std::uint16_t address) {
@@ -514,7 +481,7 @@ void ListingChecker::PutByte(std::uint16_t value) {
                           : Overlap{address, 1};
   if (earlier != 0 && !goesOn) {
     Emit(line_, Kind::Overlap,
-         "writes " + Word(address) + " again, which line " + std::to_string(earlier) +
+         "writes " + WordText(address) + " again, which line " + std::to_string(earlier) +
              " wrote before: both records go out, and which one a loader keeps is its own "
              "choice; give each address one byte (one warning for the run of lines that write "
              "again from here)");
@@ -525,9 +492,9 @@ void ListingChecker::PutByte(std::uint16_t value) {
       builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001;
   if (recordRunsPast || ranOn) {
     std::string text =
-        "gives the byte " + Byte(value) + " at 0000, since the address ran past FFFF";
+        "gives the byte " + ByteText(value) + " at 0000, since the address ran past FFFF";
     if (recordRunsPast) {
-      text += ", in the record that starts at " + Word(builder_.RecordAddress()) +
+      text += ", in the record that starts at " + WordText(builder_.RecordAddress()) +
               ", which loaders read in ways of their own";
     }
     Emit(line_, Kind::Wrap,
@@ -581,7 +548,7 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
   if (skipped > 0 && GivesSomething(kind)) {
     Emit(line_, Kind::LongLine,
          "the line is " + std::to_string(length) + " bytes long and only its first " +
-             std::to_string(ListingReader::MaxLineLength) + " count: it " + Gives(kind, value) +
+             std::to_string(ListingReader<>::MaxLineLength) + " count: it " + Gives(kind, value) +
              "; keep a line to one value");
     return;
   }
@@ -693,8 +660,10 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
     return;
   }
   if (harmfulLfLine_ != 0) {
+    std::string lone = CountOf(loneLf, "lone LF byte");
+    if (loneLf == 1) lone = "a lone LF byte";
     Emit(harmfulLfLine_, Kind::LineEnds,
-         CountOf(loneLf, "lone LF byte", "s") + (loneLf == 1 ? " does" : " do") +
+         lone + (loneLf == 1 ? " does" : " do") +
              " not end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
              " run together and only 255 bytes of a line count (Unix line ends?); " +

@@ -131,10 +131,14 @@ class ListingChecker {
   const MemoryMap& Map() const { return map_; }
 
  private:
-  /// What the converters' line rules hand the record builder, on its way to the checker.
+  /// What the converters' loop (ConvertListing) shows of each line, and what their line rules hand
+  /// the record builder, on its way to the checker.
   class Lines {
    public:
     explicit Lines(ListingChecker& checker) : checker_(checker) {}
+    void Line(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
+      checker_.TakeLine(line, kind, reader);
+    }
     void Reset() { checker_.Reset(); }
     void SetOrigin(std::uint16_t address) { checker_.SetOrigin(address); }
     void SetStart(std::uint16_t address) { checker_.builder_.SetStart(address); }
@@ -146,6 +150,8 @@ class ListingChecker {
   };
 
   void Reset();
+  /// Checks the line that `reader` holds, numbered `line`, before its item goes to the builder.
+  void TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader);
   void SetOrigin(std::uint16_t address);
   void PutByte(std::uint16_t value);
 
@@ -164,7 +170,9 @@ class ListingChecker {
   Lines lines_;
   MemoryMap map_;
   RecordBuilder<MemoryMap> builder_;
+  FileKind fileKind_ = FileKind::Listing;  // of the file being checked
   std::uint64_t line_ = 0;
+  std::uint64_t skipped_ = 0;  // the reader's SkippedBytes after the line before
   std::uint64_t dataBytes_ = 0;
   bool notText_ = false;             // the file is no listing: its lines are not looked at
   std::uint64_t harmfulLfLine_ = 0;  // the first line whose lone LFs change what it gives

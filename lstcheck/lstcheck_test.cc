@@ -94,6 +94,16 @@ TEST(LstcheckTest, AFailedWriteIsNeverSuccess) {
   EXPECT_EQ(Check(error, {"a.lst"}), 0);  // nothing to say, so nothing failed
 }
 
+TEST(LstcheckTest, EachFileIsCheckedAfreshAfterOneWithALongLine) {
+  // The bytes skipped of a long line, and the line numbers, belong to the file they are in.
+  FakeHost host;
+  host.files["a.lst"] = {std::string(300, '1') + "\r\n"};
+  host.files["b.lst"] = {"3E\r\n3F\r\n"};
+  EXPECT_EQ(Check(host, {"a.lst", "b.lst"}), 1);
+  EXPECT_EQ(host.error.find("a.lst:1: warning: the line is 300 bytes long"), 0U) << host.error;
+  EXPECT_EQ(host.error.find("b.lst"), std::string::npos) << host.error;
+}
+
 TEST(LstcheckTest, MapCountsEachAddressOnceAndSplitsARunPastFFFF) {
   FakeHost host;
   host.files["a.lst"] = {":FFFE\r\n01\r\n02\r\n03\r\n:FFFF\r\n04\r\n$FFFE\r\n"};

@@ -63,8 +63,9 @@ class RomMemory {
   std::array<std::uint8_t, 0x10000> conflictLaterByte_{};
 };
 
-/// Reads listings in turn, as one, into a RomMemory: each file by the converters' own reader
-/// and line rules into one record builder, whose address goes on from one file to the next.
+/// Reads listings in turn, as one, into a RomMemory: each file by the converters' own loop
+/// (ConvertListing) into one record builder, whose address goes on from one file to the next, and
+/// each data line's number claimed for its address before the builder takes the byte.
 class ListingLoader {
  public:
   explicit ListingLoader(RomMemory& memory) : memory_(memory), builder_(memory) {}
@@ -92,16 +93,6 @@ class ListingLoader {
 
   /// The lines read so far, in all files.
   std::uint64_t Lines() const { return line_; }
-
-  // What the converters' line rules hand the builder (PutListingLine), and their whole-block
-  // path: each data byte's line is claimed before the builder takes it.
-  void SetOrigin(std::uint16_t address) { builder_.SetOrigin(address); }
-  void SetStart(std::uint16_t /*address*/) {}
-  void PutByte(std::uint16_t value) {
-    memory_.Claim(builder_.CurrentAddress(), line_);
-    builder_.PutByte(value);
-  }
-  std::size_t PutDataLines(std::span<const std::uint8_t> units);
 
  private:
   RomMemory& memory_;

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/hex.h"
+#include "core/text.h"
 #include "frame/values.h"
 
 namespace hexconv::romimage {
@@ -122,11 +123,6 @@ std::string TakeOptions(const CommandLine& line, Options& options) {
     }
   }
   return CheckSizes(options);
-}
-
-std::string WordText(std::uint16_t value) {
-  const auto digits = HexWord(value);
-  return {digits.data(), digits.size()};
 }
 
 std::string NumberedName(std::string_view name, std::size_t number) {

@@ -36,9 +36,6 @@ std::span<const OptionRow> OptionTable();
 /// leave wrong together, or nothing.
 std::string TakeOptions(const CommandLine& line, Options& options);
 
-/// Four upper-case hex digits: "E000".
-std::string WordText(std::uint16_t value);
-
 /// `name` with `number` before its extension: "rom.bin" and 1 give "rom.1.bin", "rom" gives
 /// "rom.1". A dot that starts the file's name, or one in a folder's name, is no extension's.
 std::string NumberedName(std::string_view name, std::size_t number);

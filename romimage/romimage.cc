@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "frame/tool.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
@@ -157,7 +158,7 @@ void CheckWindow(const RomMemory& memory, const Options& options, const Window& 
 }
 
 /// One file of the image: its image bytes, by CPU address, and its lane.
-struct Piece {
+struct ImageFile {
   std::string name;
   std::uint16_t first = 0;
   std::uint16_t last = 0;
@@ -167,66 +168,66 @@ struct Piece {
 
 /// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip,
 /// laid out one after the other in `bytes`.
-std::vector<Piece> CutImage(const RomMemory& memory, const Options& options, const Window& window,
-                            std::vector<std::uint8_t>& bytes) {
+std::vector<ImageFile> CutImage(const RomMemory& memory, const Options& options,
+                                const Window& window, std::vector<std::uint8_t>& bytes) {
   const std::uint32_t lanes = options.lanes;
   const std::uint32_t chip = options.chip.value_or(window.size / lanes);
   const std::uint32_t count = window.size / chip;
   bytes.assign(window.size, 0);
-  std::vector<Piece> pieces(count);
+  std::vector<ImageFile> images(count);
   for (std::uint32_t number = 0; number < count; ++number) {
-    Piece& piece = pieces[number];
-    piece.lane = number % lanes;
-    const std::uint32_t first = window.base + number / lanes * chip * lanes + piece.lane;
-    piece.first = static_cast<std::uint16_t>(first);
-    piece.last = static_cast<std::uint16_t>(first + (chip - 1) * lanes);
+    ImageFile& image = images[number];
+    image.lane = number % lanes;
+    const std::uint32_t first = window.base + number / lanes * chip * lanes + image.lane;
+    image.first = static_cast<std::uint16_t>(first);
+    image.last = static_cast<std::uint16_t>(first + (chip - 1) * lanes);
     std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
     for (std::uint32_t i = 0; i < chip; ++i) {
       const auto at = static_cast<std::uint16_t>(first + i * lanes);
       out[i] = memory.Written(at) ? memory.Byte(at) : options.fill;
     }
-    piece.bytes = std::span(out, chip);
+    image.bytes = std::span(out, chip);
     if (!options.output.empty()) {
-      piece.name = count == 1 ? options.output : NumberedName(options.output, number);
+      image.name = count == 1 ? options.output : NumberedName(options.output, number);
     }
   }
-  return pieces;
+  return images;
 }
 
-/// Writes every piece: to standard output, or each to its file, all of them complete before
+/// Writes every image: to standard output, or each to its file, all of them complete before
 /// any takes the place of an older file.
-int WritePieces(const ToolRun& run, const std::vector<Piece>& pieces) {
+int WriteImages(const ToolRun& run, const std::vector<ImageFile>& images) {
   Host& host = run.host;
-  if (pieces.front().name.empty()) {
-    const auto& bytes = pieces.front().bytes;
+  if (images.front().name.empty()) {
+    const auto& bytes = images.front().bytes;
     const int code = host.WriteOutputBytes(bytes);
     return code == 0 ? 0 : run.Say("standard output", host.Describe(code));
   }
   std::vector<std::unique_ptr<OutputFile>> files;
-  for (const Piece& piece : pieces) {
+  for (const ImageFile& image : images) {
     std::string reason;
-    files.push_back(host.Create(piece.name, reason));
-    if (!files.back()) return run.Say(piece.name, reason);
-    if (const int code = files.back()->Write(piece.bytes); code != 0) {
-      return run.Say(piece.name, host.Describe(code));
+    files.push_back(host.Create(image.name, reason));
+    if (!files.back()) return run.Say(image.name, reason);
+    if (const int code = files.back()->Write(image.bytes); code != 0) {
+      return run.Say(image.name, host.Describe(code));
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (const int code = files[i]->Commit(); code != 0) {
-      return run.Say(pieces[i].name, host.Describe(code));
+      return run.Say(images[i].name, host.Describe(code));
     }
   }
   return 0;
 }
 
-/// "NAME: XXXX-YYYY lane L sum SSSS" for each piece, SSSS the sum of its bytes modulo 10000 hex.
-std::string Summary(const std::vector<Piece>& pieces) {
+/// "NAME: XXXX-YYYY lane L sum SSSS" for each image, SSSS the sum of its bytes modulo 10000 hex.
+std::string Summary(const std::vector<ImageFile>& images) {
   std::string text;
-  for (const Piece& piece : pieces) {
+  for (const ImageFile& image : images) {
     const auto sum = static_cast<std::uint16_t>(
-        std::accumulate(piece.bytes.begin(), piece.bytes.end(), std::uint32_t{0}));
-    text += (piece.name.empty() ? "<stdout>" : piece.name) + ": " + WordText(piece.first) + "-" +
-            WordText(piece.last) + " lane " + std::to_string(piece.lane) + " sum " + WordText(sum) +
+        std::accumulate(image.bytes.begin(), image.bytes.end(), std::uint32_t{0}));
+    text += (image.name.empty() ? "<stdout>" : image.name) + ": " + WordText(image.first) + "-" +
+            WordText(image.last) + " lane " + std::to_string(image.lane) + " sum " + WordText(sum) +
             "\n";
   }
   return text;
@@ -265,10 +266,9 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
                                 : memory.FirstConflict(0, MaxImageSize);
   if (conflict.later != 0) {
     errors.push_back({conflict.later, "writes " + WordText(conflict.address) + " with " +
-                                          WordText(conflict.laterByte).substr(2) + ", which " +
+                                          ByteText(conflict.laterByte) + ", which " +
                                           names.Earlier(conflict.earlier, conflict.later) +
-                                          " wrote with " +
-                                          WordText(conflict.earlierByte).substr(2) +
+                                          " wrote with " + ByteText(conflict.earlierByte) +
                                           "; give each address one byte, or --overlap=last to "
                                           "keep the later one"});
   }
@@ -310,13 +310,13 @@ int MakeImages(ToolRun& run) {
     return 1;
   }
   std::vector<std::uint8_t> bytes;
-  const std::vector<Piece> pieces = CutImage(*memory, options, *window, bytes);
-  if (options.output.empty() && pieces.size() > 1) {
-    return run.Wrong("the image makes " + std::to_string(pieces.size()) +
+  const std::vector<ImageFile> images = CutImage(*memory, options, *window, bytes);
+  if (options.output.empty() && images.size() > 1) {
+    return run.Wrong("the image makes " + std::to_string(images.size()) +
                      " chips: give -o FILE to name their files");
   }
-  if (const int status = WritePieces(run, pieces); status != 0) return status;
-  if (options.verbose && host.WriteError(Summary(pieces)) != 0) return 2;
+  if (const int status = WriteImages(run, images); status != 0) return status;
+  if (options.verbose && host.WriteError(Summary(images)) != 0) return 2;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
 #include "romimage/romimage.h"
