@@ -426,13 +426,13 @@ std::string MemoryMap::Text() const {
   return text + "start " + WordText(startAddress_) + "\n";
 }
 
-ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
+FileRead ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
   fileKind_ = KindOfFile(input.Start(SampleSize), input.Ended());
   ListingReader reader(input);
   ConvertListing<ReadPath::LineByLine>(reader, lines_, lines_);
   if (input.SubLine() != 0) input.Drain();
-  if (input.Failed()) return {false, input.FailureCode()};
+  if (input.Failed()) return input.Read();
   CheckWholeFile(fileKind_, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
   return {};
 }

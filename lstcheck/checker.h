@@ -12,6 +12,7 @@
 #include "core/convert_listing.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/block_input.h"
 #include "frame/host.h"
 
 namespace hexconv::lstcheck {
@@ -118,14 +119,8 @@ class ListingChecker {
  public:
   explicit ListingChecker(WarningSink& sink) : sink_(sink), lines_(*this), builder_(map_) {}
 
-  /// How a check ended.
-  struct Outcome {
-    bool read = true;  ///< False when a read of the file failed; `code` is the system's.
-    int code = 0;
-  };
-
   /// Checks the listing that `file` holds, from its first byte to its end.
-  Outcome Check(InputFile& file);
+  FileRead Check(InputFile& file);
 
   /// The memory that the last listing checked fills.
   const MemoryMap& Map() const { return map_; }

@@ -154,7 +154,7 @@ int CheckFiles(ToolRun& run) {
       continue;
     }
     errors.StartFile(file.name);
-    const ListingChecker::Outcome outcome = checker->Check(*file.input);
+    const FileRead outcome = checker->Check(*file.input);
     if (!outcome.read) {
       errors.Say(file.name, host.Describe(outcome.code));
       status = 2;

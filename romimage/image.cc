@@ -85,13 +85,12 @@ struct FileOfMany {
 
 }  // namespace
 
-ListingLoader::Outcome ListingLoader::Load(InputFile& file) {
+FileRead ListingLoader::Load(InputFile& file) {
   BlockInput input(file);
   ListingReader reader(input);
   FileOfMany lines{memory_, builder_};
   line_ = ConvertListing(reader, lines, lines, line_);
-  if (input.Failed()) return {false, input.FailureCode()};
-  return {};
+  return input.Read();
 }
 
 }  // namespace hexconv::romimage

@@ -8,6 +8,7 @@
 
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/block_input.h"
 #include "frame/host.h"
 
 namespace hexconv::romimage {
@@ -79,14 +80,8 @@ class ListingLoader {
   /// The same, with the rule for an address written twice as it was.
   void Reset();
 
-  /// How the reading of a file ended: `read` false when a read failed with the system's `code`.
-  struct Outcome {
-    bool read = true;
-    int code = 0;
-  };
-
   /// Reads `file` from its first byte to its end (a SUB byte, or the end of the file).
-  Outcome Load(InputFile& file);
+  FileRead Load(InputFile& file);
 
   /// Closes the last record: the memory is then complete.
   void Finish() { builder_.Finish(); }

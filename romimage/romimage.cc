@@ -241,7 +241,7 @@ int ReadListings(const ToolRun& run, const Options& options, ListingLoader& load
   for (const NamedFile file : EachFile(run.host, run.line.files)) {
     if (!file.input) return run.Say(file.name, file.reason);
     names.Start(file.name, loader.Lines());
-    const ListingLoader::Outcome outcome = loader.Load(*file.input);
+    const FileRead outcome = loader.Load(*file.input);
     names.End(loader.Lines());
     if (!outcome.read) return run.Say(file.name, run.host.Describe(outcome.code));
   }
