@@ -110,7 +110,7 @@ std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::stri
     error = quoted + (count == 0
                           ? "it does not start with crc:"
                           : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
-                                " after crc:, not the 6 of " + std::string(CrcSpecForm));
+                                " after crc:, not the 6 of " + std::string(CrcForm));
     return std::nullopt;
   }
   CrcParameters crc;
@@ -322,14 +322,14 @@ std::string ListChecksumsText() {
   text +=
       "Check values over \"123456789\" (the word sums: over \"12345678\").\n"
       "Any other CRC: " +
-      std::string(CrcSpecForm) + " (WIDTH 8 to 32,\nthe values in hex, REFIN and REFOUT 0 or 1).\n";
+      std::string(CrcForm) + " (WIDTH 8 to 32,\nthe values in hex, REFIN and REFOUT 0 or 1).\n";
   return text;
 }
 
 std::string UnknownNameText(std::string_view name) {
   std::string text = "unknown checksum '" + std::string(name) + "': the names are ";
   for (const Algorithm& algorithm : Catalogue) text += std::string(algorithm.name) + ", ";
-  return text + "and " + std::string(CrcSpecForm) + " for any other CRC";
+  return text + "and " + std::string(CrcForm) + " for any other CRC";
 }
 
 }  // namespace hexconv::checksum

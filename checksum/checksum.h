@@ -92,7 +92,7 @@ inline constexpr std::array<Algorithm, 15> Catalogue = {
 };
 
 /// The text of any other CRC's name, as the help and the errors show it.
-inline constexpr std::string_view CrcSpecForm = "crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT";
+inline constexpr std::string_view CrcForm = "crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT";
 
 /// The bytes that `algorithm`'s check value is taken over: "123456789", for a word sum
 /// "12345678", as it needs whole words.
