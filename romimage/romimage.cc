@@ -408,9 +408,9 @@ constexpr std::string_view After =
     "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
     "or with -o -, the one image goes to standard output, but never to a terminal.\n"
     "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
-    "what was asked (FILE:LINE: error: TEXT on standard error, and nothing is\n"
-    "written); 2 for a wrong command line, a file that could not be read or an\n"
-    "image that could not be written.\n";
+    "what was asked (FILE:LINE: error: TEXT on standard error) or the image does\n"
+    "not allow a --checksum, and nothing is written; 2 for a wrong command line, a\n"
+    "file that could not be read or an image that could not be written.\n";
 
 }  // namespace
 

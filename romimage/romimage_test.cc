@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,49 @@ TEST(RomimageChecks, BalanceAtTheFirstTheLastAndAMiddleAddress) {
   };
   for (const auto& row : cases) {
     EXPECT_EQ(Worked(row.image, {row.check}), row.wanted) << row.check;
+  }
+}
+
+/// `value` in `digits` upper-case hex digits.
+std::string Hex(std::uint32_t value, unsigned digits) {
+  std::string text(digits, '0');
+  for (unsigned i = digits; i-- > 0; value >>= 4) text[i] = "0123456789ABCDEF"[value & 0xFU];
+  return text;
+}
+
+// The manual page's tables of checksums are the catalogue's rows, each with its check value,
+// and a CRC's with its parameters.
+TEST(RomimageChecks, TheManualPageListsTheCatalogue) {
+  std::ifstream page(SOURCE_DIR "/man/romimage.1");
+  std::string text;
+  for (std::string line; std::getline(page, line);) text += line + "\n";
+  ASSERT_FALSE(text.empty());
+  for (const checksum::Algorithm& algorithm : checksum::Catalogue) {
+    std::string name;
+    for (const char c : algorithm.name) name += c == '-' ? std::string("\\-") : std::string(1, c);
+    const std::string check = checksum::HexText({algorithm.check, algorithm.bytes});
+    if (algorithm.kind == checksum::Kind::Crc) {
+      const checksum::CrcParameters& crc = algorithm.crc;
+      const unsigned digits = 2 * algorithm.bytes;
+      const std::string row = "\n" + name + "|" + std::to_string(crc.width) + "|" +
+                              Hex(crc.poly, digits) + "|" + Hex(crc.init, digits) + "|" +
+                              (crc.refin ? "yes" : "no") + "|" + Hex(crc.xorout, digits) + "|" +
+                              check + "\n";
+      EXPECT_NE(text.find(row), std::string::npos) << row;
+      EXPECT_EQ(crc.refin, crc.refout) << algorithm.name << ": the table has one column for both";
+      continue;
+    }
+    const std::size_t start = text.find("\n" + name + "|");
+    ASSERT_NE(start, std::string::npos) << algorithm.name;
+    // A row whose text runs over lines (T{ ... T}) ends its last line with the value.
+    std::size_t from = start + 1;
+    std::string line = text.substr(from, text.find('\n', from) - from);
+    if (line.ends_with("T{")) {
+      from = text.find("\nT}|", from) + 1;
+      line = text.substr(from, text.find('\n', from) - from);
+    }
+    const std::string& last = line;
+    EXPECT_TRUE(last.ends_with("|" + check)) << algorithm.name << ": " << last;
   }
 }
 
