@@ -191,14 +191,15 @@ int WorkChecks(const ToolRun& run, const Options& options, const Window& window,
   return 0;
 }
 
-/// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip,
-/// laid out one after the other in `bytes`.
+/// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip:
+/// with one lane each chip's bytes are the image's own, with more laid out one after the
+/// other in `bytes`.
 std::vector<Piece> CutImage(std::span<const std::uint8_t> image, const Options& options,
                             const Window& window, std::vector<std::uint8_t>& bytes) {
   const std::uint32_t lanes = options.lanes;
   const std::uint32_t chip = options.chip.value_or(window.size / lanes);
   const std::uint32_t count = window.size / chip;
-  bytes.assign(window.size, 0);
+  if (lanes > 1) bytes.assign(window.size, 0);
   std::vector<Piece> pieces(count);
   for (std::uint32_t number = 0; number < count; ++number) {
     Piece& piece = pieces[number];
@@ -206,9 +207,13 @@ std::vector<Piece> CutImage(std::span<const std::uint8_t> image, const Options& 
     const std::uint32_t first = number / lanes * chip * lanes + piece.lane;
     piece.first = static_cast<std::uint16_t>(window.base + first);
     piece.last = static_cast<std::uint16_t>(window.base + first + (chip - 1) * lanes);
-    std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
-    for (std::uint32_t i = 0; i < chip; ++i) out[i] = image[first + i * lanes];
-    piece.bytes = std::span(out, chip);
+    if (lanes == 1) {
+      piece.bytes = image.subspan(first, chip);
+    } else {
+      std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
+      for (std::uint32_t i = 0; i < chip; ++i) out[i] = image[first + i * lanes];
+      piece.bytes = std::span(out, chip);
+    }
     if (!options.output.empty()) {
       piece.name = count == 1 ? options.output : NumberedName(options.output, number);
     }
