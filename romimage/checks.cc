@@ -181,9 +181,12 @@ std::string WorkCheck(const Check& check, std::uint16_t base, std::span<std::uin
   }
   const std::optional<checksum::Value> value = calculator.Result();
   if (!value) {
-    const std::string over = check.range ? "the range " + RangeText(range.first, range.last)
-                                         : "the image but the value's bytes";
-    return over + " does not hold whole 16-bit words for " + check.sum.name;
+    if (check.range) {
+      return "the range " + RangeText(range.first, range.last) +
+             " does not hold whole 16-bit words for " + check.sum.name;
+    }
+    return "the image's other bytes, " + std::to_string(image.size() - bytes) +
+           " of them, are not whole 16-bit words for " + check.sum.name;
   }
   for (unsigned i = 0; i < bytes; ++i) {
     const unsigned shift = 8 * (check.bigEndian ? bytes - 1 - i : i);

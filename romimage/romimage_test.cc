@@ -254,7 +254,7 @@ TEST(RomimageChecks, WhatTheImageDoesNotAllow) {
       {"123456789xx", "wsum16-le@E009,le,E000-E006",
        "image: the range E000-E006 does not hold whole 16-bit words for wsum16-le"},
       {"1234567", "wsum16-be@E000,be",
-       "image: the image but the value's bytes does not hold whole 16-bit words for wsum16-be"},
+       "image: the image's other bytes, 5 of them, are not whole 16-bit words for wsum16-be"},
       {"1234x56789", "sum8-carry@E004,to=00",
        "image: sum8-carry cannot give 00 over E000-E009: with each carry added back in, only "
        "bytes that are all 00 sum to 00"},
