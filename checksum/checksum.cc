@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/hex.h"
+#include "core/text.h"
 
 namespace hexconv::checksum {
 namespace {
@@ -326,14 +327,7 @@ std::optional<std::uint8_t> BalanceByte(const Algorithm& algorithm,
   }
 }
 
-std::string HexText(Value value) {
-  std::string text;
-  for (unsigned i = value.bytes; i-- > 0;) {
-    const auto pair = HexByte(static_cast<int>((value.value >> (8 * i)) & 0xFFU));
-    text.append(pair.begin(), pair.end());
-  }
-  return text;
-}
+std::string HexText(Value value) { return hexconv::HexText(value.value, 2U * value.bytes); }
 
 std::string ListChecksumsText() {
   std::size_t nameWidth = 0;

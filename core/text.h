@@ -25,6 +25,9 @@ constexpr std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const st
   return line;
 }
 
+/// `value` in upper-case hex digits, at least `fewest` of them: "12345" or "0100".
+std::string HexText(std::uint64_t value, std::size_t fewest = 4);
+
 /// Four upper-case hex digits, as a message shows an address: "E000".
 std::string WordText(std::uint16_t value);
 
