@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/hex.h"
@@ -31,8 +33,12 @@ class ListingInput final : public BlockInput {
   std::uint64_t SubLine() const { return subLine_; }
   /// The bytes after the first SUB other than padding: SUB, NUL, CR, LF, blank and tab.
   std::uint64_t AfterEnd() const { return afterEnd_; }
+  /// All the bytes after the first SUB.
+  std::uint64_t AfterSub() const { return afterSub_; }
   /// The start of the first line of text after the first SUB, as far as a quote shows it.
   std::span<const std::uint8_t> Lost() const { return std::span(lost_.data(), lostSize_); }
+  /// What matters of the lines' parts past their first 255 bytes, in the order of the lines.
+  const std::vector<LineTail>& Tails() const { return tails_; }
 
  private:
   void Observe(std::span<const std::uint8_t> bytes) override { Tally(bytes); }
@@ -40,6 +46,7 @@ class ListingInput final : public BlockInput {
   void Tally(std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
       if (subLine_ != 0) {
+        ++afterSub_;
         if (!IsPadding(byte)) ++afterEnd_;
         if (afterEnd_ > 0 && !lostEnded_) {
           lostEnded_ = byte == Cr || byte == Lf || lostSize_ == lost_.size();
@@ -47,10 +54,51 @@ class ListingInput final : public BlockInput {
         }
         continue;
       }
-      if (byte == Lf && previous_ != Cr) ++loneLf_;
+      const bool loneLf = byte == Lf && previous_ != Cr;
+      if (loneLf) ++loneLf_;
       if (byte == Cr) ++lineEnds_;
       if (byte == Sub) subLine_ = lineEnds_ + 1;
       previous_ = byte;
+      if (byte == Cr || byte == Sub) {
+        column_ = 0;
+        continue;
+      }
+      if (byte == Lf && !loneLf) continue;
+      // Only a line's part past its first 255 bytes needs a look here; the checker sees the rest.
+      if (column_ >= ListingReader<>::MaxLineLength) TallyTail(byte, loneLf);
+      if (column_ == 0) {
+        nuls_ = 0;
+        lfSeen_ = false;
+        textEnded_ = false;
+      }
+      if (byte == 0 && nuls_ == column_) ++nuls_;
+      ++column_;
+    }
+  }
+
+  /// A byte past the 255 that count of the current line.
+  void TallyTail(std::uint8_t byte, bool loneLf) {
+    const std::uint64_t line = lineEnds_ + 1;
+    const auto tail = [&]() -> LineTail& {
+      if (tails_.empty() || tails_.back().line != line) tails_.push_back({line});
+      return tails_.back();
+    };
+    if (lfSeen_ && !loneLf) {
+      if (IsHexDigit(byte) || byte == ':' || byte == '$') tail().lfGives = true;
+      lfSeen_ = false;
+    }
+    if (loneLf) lfSeen_ = true;
+    // The text after leading NULs that fill the part that counts, up to its CR or LF.
+    if (nuls_ >= ListingReader<>::MaxLineLength && byte != 0 && !textEnded_) {
+      LineTail& t = tail();
+      if (t.nuls == 0) t.nuls = nuls_;
+      textEnded_ = byte == Lf;
+      if (!textEnded_) {
+        if (t.size < t.text.size()) t.text[t.size++] = byte;
+        if (IsHexDigit(byte)) {
+          t.value = static_cast<std::uint16_t>(t.value << 4U | HexDigitValue(byte));
+        }
+      }
     }
   }
 
@@ -60,9 +108,17 @@ class ListingInput final : public BlockInput {
   std::uint64_t loneLf_ = 0;
   std::uint64_t subLine_ = 0;
   std::uint64_t afterEnd_ = 0;
+  std::uint64_t afterSub_ = 0;
   std::array<std::uint8_t, 41> lost_{};  // one more than Quote shows, for its "..."
   std::size_t lostSize_ = 0;
   bool lostEnded_ = false;
+  // Of the current line: its bytes so far, its leading NULs, a lone LF past byte 255 whose
+  // next byte is still to come, and the end of the text after the NULs.
+  std::uint64_t column_ = 0;
+  std::uint64_t nuls_ = 0;
+  bool lfSeen_ = false;
+  bool textEnded_ = false;
+  std::vector<LineTail> tails_;
 };
 
 /// The line as a user would type it, in quotes: bytes that do not print as \xNN, a tab as
@@ -104,6 +160,10 @@ std::string Loses(LineKind kind, std::uint16_t value, const std::string& quoted)
 std::string DataBytesGiven(std::uint64_t count) {
   if (count == 0) return "give no data byte from it";
   return "give " + CountOf(count, "data byte") + " from it";
+}
+
+bool GivesSomething(LineKind kind) {
+  return kind == LineKind::Data || kind == LineKind::Origin || kind == LineKind::Start;
 }
 
 bool IsDecimal(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
@@ -170,6 +230,16 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
   const auto after = AfterFirstWord(text);
   return number.digits <= 2 && (after.empty() || after[0] == ',' || after[0] == ';' ||
                                 NumberOf(FirstWord(after)).digits > 0);
+}
+
+/// The number of a line of '#' and a number alone, with '$' or not: "#05", "#$05", "#3Eh ;".
+std::optional<Number> HashValue(std::span<const std::uint8_t> text) {
+  auto rest = text.subspan(1);
+  if (!rest.empty() && rest[0] == '$') rest = rest.subspan(1);
+  const Number number = NumberOf(FirstWord(rest));
+  const auto after = AfterFirstWord(rest);
+  if (number.digits == 0 || (!after.empty() && after[0] != ';')) return std::nullopt;
+  return number;
 }
 
 /// Whether `word` is an assembler's directive for bytes, such as DB, which starts with a hex
@@ -429,11 +499,18 @@ std::string MemoryMap::Text() const {
 ListingChecker::Outcome ListingChecker::Check(InputFile& file) {
   ListingInput input(file);
   fileKind_ = KindOfFile(input.Start(SampleSize), input.Ended());
+  // A file that is no listing is checked as one when its warning is not shown.
+  const bool utf16 = fileKind_ == FileKind::Utf16 || fileKind_ == FileKind::Utf16WithMark;
+  if (!sink_.Shown(utf16 ? Kind::Encoding : Kind::NotListing)) fileKind_ = FileKind::Listing;
+  tails_ = &input.Tails();
   ListingReader reader(input);
   ConvertListing<ReadPath::LineByLine>(reader, lines_, lines_);
   if (input.SubLine() != 0) input.Drain();
+  if (shortStartLine_ != 0) SettleShortStart(false);
+  tails_ = nullptr;
   if (input.Failed()) return {false, input.FailureCode()};
-  CheckWholeFile(fileKind_, input.LoneLf(), input.SubLine(), input.AfterEnd(), input.Lost());
+  CheckWholeFile(fileKind_, input.LoneLf(), input.SubLine(),
+                 input.AfterEnd() > 0 ? input.AfterSub() : 0, input.Lost());
   return {};
 }
 
@@ -449,13 +526,30 @@ void ListingChecker::Reset() {
   originSinceData_ = false;
   writtenBy_.fill(0);
   overlap_ = {};
+  nextTail_ = 0;
+  startLine_ = 0;
+  startAddress_ = 0;
+  shortStartLine_ = 0;
+  held_.clear();
 }
 
 void ListingChecker::TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
   line_ = line;
   const std::uint64_t skipped = reader.SkippedBytes() - skipped_;
   skipped_ = reader.SkippedBytes();
-  if (!notText_) CheckLine(reader.LineText(), kind, reader.LineValue(), skipped);
+  if (notText_) return;
+  if (shortStartLine_ != 0 && GivesSomething(kind)) SettleShortStart(kind == LineKind::Data);
+  CheckLine(reader.LineText(), kind, reader.LineValue(), skipped);
+  if (kind == LineKind::Start) {
+    startLine_ = line_;
+    startAddress_ = reader.LineValue();
+  }
+}
+
+const LineTail* ListingChecker::TailOfLine() {
+  const std::vector<LineTail>& tails = *tails_;
+  while (nextTail_ < tails.size() && tails[nextTail_].line < line_) ++nextTail_;
+  return nextTail_ < tails.size() && tails[nextTail_].line == line_ ? &tails[nextTail_] : nullptr;
 }
 
 void ListingChecker::SetOrigin(std::uint16_t address) {
@@ -470,8 +564,11 @@ void ListingChecker::PutByte(std::uint16_t value) {
   ++dataBytes_;
   originSinceData_ = false;
   lastDataAddress_ = address;
-  const std::uint64_t earlier = writtenBy_[address];
+  // The same byte again changes nothing that a loader could choose between.
+  const auto byte = static_cast<std::uint8_t>(value & 0xFFU);
+  const std::uint64_t earlier = byteAt_[address] == byte ? 0 : writtenBy_[address];
   writtenBy_[address] = line_;
+  byteAt_[address] = byte;
   if (notText_) return;
   // One warning for a run of bytes written again, at its first line.
   const bool goesOn = overlap_.count > 0 && earlier != 0 &&
@@ -504,72 +601,132 @@ void ListingChecker::PutByte(std::uint16_t value) {
   }
 }
 
-namespace {
-
-bool GivesSomething(LineKind kind) {
-  return kind == LineKind::Data || kind == LineKind::Origin || kind == LineKind::Start;
-}
-
-}  // namespace
-
 void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind,
                                std::uint16_t value, std::uint64_t skipped) {
   // A lone LF runs lines together: the file's one line-ends warning tells of it, from the first
-  // line where that changes what the listing gives.
-  const std::uint64_t length = line.size() + skipped;
+  // line where that changes what the listing gives, in the part that counts or past it.
   const bool lf = std::ranges::find(line, Lf) != line.end();
-  const bool lfHides = lf && (skipped > 0 || !LfChangesNothing(line, kind, value));
+  const LineTail* const tail = skipped > 0 ? TailOfLine() : nullptr;
+  const bool lfHides = (lf && (skipped > 0 || !LfChangesNothing(line, kind, value))) ||
+                       (tail != nullptr && tail->lfGives);
   if (lfHides && harmfulLfLine_ == 0) harmfulLfLine_ = line_;
-  // Then one warning to a line at most, of the first of these that it has: bytes that are not
-  // text, lone LFs, a length past 255, then what its kind of line may hold. A UTF-8 byte order
-  // mark that loses nothing is passed over, and the text after it checked.
+  // Then the first of these that the line has: bytes that are not text, lone LFs, a length
+  // past 255, then what its kind of line may hold. A UTF-8 byte order mark that loses nothing
+  // is passed over, and the text after it checked.
   if (StartsWithUtf8Mark(line)) {
     const auto rest = line.subspan(3);
     const auto piece = std::span(rest.begin(), std::ranges::find(rest, Lf));
     if (const LineKind meant = KindOfLine(piece); GivesSomething(meant)) {
       const bool first = line_ == 1;
-      Emit(line_, Kind::Encoding,
-           std::string(first ? "the file starts with a UTF-8 byte order mark, which makes line 1 "
-                               "an ignored line"
-                             : "the line starts with a UTF-8 byte order mark, in the middle of "
-                               "the file (files joined together?), which makes it an ignored "
-                               "line") +
+      Emit(line_, Kind::Encoding, [&] {
+        return std::string(first ? "the file starts with a UTF-8 byte order mark, which makes "
+                                   "line 1 an ignored line"
+                                 : "the line starts with a UTF-8 byte order mark, in the middle "
+                                   "of the file (files joined together?), which makes it an "
+                                   "ignored line") +
                ": it gives nothing, and " + Loses(meant, ParseHex(piece), Quote(piece)) +
-               (first ? "; save the file without one" : "; remove the byte order mark"));
+               (first ? "; save the file without one" : "; remove the byte order mark");
+      });
       return;
     }
     line = rest;
     kind = KindOfLine(rest);
   }
-  if (CheckNul(line, kind, value) || lfHides) return;
-  // A line that its LFs change nothing in is checked without those at its end.
+  if (CheckNul(line, kind, value, skipped) || lfHides) return;
+  // A line that its LFs change nothing in is checked without those at its end, and a piece
+  // between them as a line of its own.
   while (!line.empty() && line.back() == Lf) line = line.first(line.size() - 1);
-  if (std::ranges::find(line, Lf) != line.end()) return;
+  if (std::ranges::find(line, Lf) != line.end()) {
+    CheckPieces(line, kind, value);
+    return;
+  }
+  CheckText(line, kind, value, skipped);
+}
+
+void ListingChecker::CheckText(std::span<const std::uint8_t> line, LineKind kind,
+                               std::uint16_t value, std::uint64_t skipped) {
   if (skipped > 0 && GivesSomething(kind)) {
-    Emit(line_, Kind::LongLine,
-         "the line is " + std::to_string(length) + " bytes long and only its first " +
-             std::to_string(ListingReader<>::MaxLineLength) + " count: it " + Gives(kind, value) +
-             "; keep a line to one value");
+    Emit(line_, Kind::LongLine, [&] {
+      return "the line is " + std::to_string(line.size() + skipped) +
+             " bytes long and only its first " + std::to_string(ListingReader<>::MaxLineLength) +
+             " count: it " + Gives(kind, value) + "; keep a line to one value";
+    });
     return;
   }
   if (kind == LineKind::Data) {
     CheckDataLine(line, value);
   } else if (kind == LineKind::Ignored) {
     CheckIgnoredLine(line);
+  } else if (kind == LineKind::Start) {
+    CheckStartLine(line, value);
   } else if (kind != LineKind::Empty) {
     CheckAddressLine(line, kind, value);
   }
 }
 
+void ListingChecker::CheckPieces(std::span<const std::uint8_t> line, LineKind kind,
+                                 std::uint16_t value) {
+  // LfChangesNothing has made sure that one piece at most gives something, and what the line
+  // gives; the others are remarks then.
+  const bool gives = GivesSomething(kind);
+  for (auto piece = line.begin();;) {
+    const auto end = std::find(piece, line.end(), Lf);
+    const auto text = std::span(piece, end);
+    const LineKind pieceKind = KindOfLine(text);
+    // Of a line that gives nothing, a piece that may be a value that is lost: indented, or
+    // after a '#'.
+    const bool mayBeValue = !gives && !text.empty() && (IsBlank(text[0]) || text[0] == '#');
+    if (pieceKind != LineKind::Empty && ((gives && GivesSomething(pieceKind)) || mayBeValue)) {
+      CheckText(text, pieceKind, value, 0);
+    }
+    if (end == line.end()) break;
+    piece = end + 1;
+  }
+}
+
+void ListingChecker::CheckStartLine(std::span<const std::uint8_t> line, std::uint16_t value) {
+  CheckAddressLine(line, LineKind::Start, value);
+  if (startLine_ != 0 && value != startAddress_) {
+    Emit(line_, Kind::AddressText, [&] {
+      return Quote(line) + " sets the start address to " + WordText(value) + ", in place of " +
+             WordText(startAddress_) + " that line " + std::to_string(startLine_) +
+             " set: the last start line alone counts; keep one start line";
+    });
+  }
+  const auto text = WithoutTrailingBlanks(line.subspan(1));
+  if (!text.empty() && text.size() <= 2 && AllDigits(text)) {
+    // Said only once a data line follows it (SettleShortStart), and so held until then.
+    shortStartLine_ = line_;
+    shortStartText_ = Quote(line) + " sets the start address to " + WordText(value) +
+                      " and gives no byte, though a data line follows: '$' starts a start "
+                      "line, not a hex number as in 6502 assembly; write a byte as its digits "
+                      "alone (" +
+                      ByteText(value) + "), and a start address with four digits ($" +
+                      WordText(value) + ")";
+  }
+}
+
+void ListingChecker::SettleShortStart(bool byteFollows) {
+  const std::uint64_t line = shortStartLine_;
+  shortStartLine_ = 0;
+  if (byteFollows) {
+    sink_.Warn({line, Kind::AddressText, std::move(shortStartText_)});
+    startLine_ = 0;  // a byte, not a start address that a later one replaces
+  }
+  for (const Warning& warning : held_) sink_.Warn(warning);
+  held_.clear();
+}
+
 bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
-                              std::uint16_t value) {
+                              std::uint16_t value, std::uint64_t skipped) {
   if (std::ranges::find(line, 0) == line.end() || line[0] == ';') return false;
   if (line[0] != 0) {
-    Emit(line_, Kind::Encoding,
-         Quote(line) +
+    Emit(line_, Kind::Encoding, [&] {
+      return Quote(line) +
              " holds a NUL byte, which is not text and counts as none of the line's digits: "
              "it " +
-             Gives(kind, value) + "; remove it");
+             Gives(kind, value) + "; remove it";
+    });
     return true;
   }
   // A line of NUL padding, or NULs before a remark, loses nothing.
@@ -577,10 +734,26 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
       std::span(std::ranges::find_if(line, [](std::uint8_t b) { return b != 0; }), line.end());
   const LineKind meant = KindOfLine(rest);
   if (GivesSomething(meant)) {
-    Emit(line_, Kind::Encoding,
-         Quote(line) +
-             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, and " +
-             Loses(meant, ParseHex(rest), Quote(rest)) + "; remove the NUL");
+    Emit(line_, Kind::Encoding, [&] {
+      return Quote(line) +
+             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, "
+             "and " +
+             Loses(meant, ParseHex(rest), Quote(rest)) + "; remove the NUL";
+    });
+  }
+  // Padding that fills the part of the line that counts hides the text after it.
+  const LineTail* const tail = rest.empty() && skipped > 0 ? TailOfLine() : nullptr;
+  if (tail != nullptr && tail->nuls > 0) {
+    const auto text = std::span(tail->text.data(), tail->size);
+    if (const LineKind hidden = KindOfLine(text); GivesSomething(hidden)) {
+      Emit(line_, Kind::Encoding, [&] {
+        return "the line starts with " + CountOf(tail->nuls, "NUL byte") +
+               " and no line end after them, which makes the whole line ignored: it gives "
+               "nothing, and " +
+               Loses(hidden, tail->value, Quote(text)) +
+               "; end the padding with a line end, or remove it";
+      });
+    }
   }
   return true;
 }
@@ -604,6 +777,18 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
   const auto text = WithoutTrailingBlanks(line);
   if (text.empty() || line[0] == ';') return;
   if (line[0] == '#') {
+    if (const std::optional<Number> number = HashValue(text)) {
+      Emit(line_, Kind::IgnoredValue, [&] {
+        return Quote(line) +
+               " is ignored, as every line that starts with none of a hex digit, ':', '$' or "
+               "';' is: it gives nothing, though a '#' before a number marks a value to an "
+               "assembler; " +
+               (number->value <= 0xFF
+                    ? "write the byte as " + ByteText(number->value) + ", in the first column"
+                    : std::string("write a byte as its hex digits alone, in the first column"));
+      });
+      return;
+    }
     Emit(line_, Kind::HashRemark,
          Quote(line) +
              " is ignored, as every line that starts with none of a hex digit, ':', '$' or ';' "
@@ -683,8 +868,26 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
   }
 }
 
-void ListingChecker::Emit(std::uint64_t line, Kind kind, std::string text) {
-  sink_.Warn({line, kind, std::move(text)});
+template <class Text>
+void ListingChecker::Emit(std::uint64_t line, Kind kind, Text&& text) {
+  Warning warning{line, kind, {}};
+  // A warning held back is counted later, so its text is always made.
+  if (shortStartLine_ != 0 || sink_.NeedsText(kind)) {
+    if constexpr (std::is_invocable_v<Text>) {
+      warning.text = text();
+    } else {
+      warning.text = std::forward<Text>(text);
+    }
+  }
+  Send(std::move(warning));
+}
+
+void ListingChecker::Send(Warning warning) {
+  if (shortStartLine_ != 0) {
+    held_.push_back(std::move(warning));
+    return;
+  }
+  sink_.Warn(warning);
 }
 
 }  // namespace hexconv::lstcheck

@@ -281,7 +281,7 @@ TEST(LstcheckTest, EachCheckTellsItsCasesApart) {
       {"3E\r\n\x1A" + std::string(70000, 'X'), "2 after-end;",
        "the 70000 bytes after it are not read, from 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX...' "
        "on"},
-      {"3E\r\n\x1A XY\nZ", "2 after-end;", "the 3 bytes after it are not read, from 'XY' on"},
+      {"3E\r\n\x1A XY\nZ", "2 after-end;", "the 5 bytes after it are not read, from 'XY' on"},
       {"100 ; x\r\n3E ;\r\nDEF~ 3E\r\n:x100\r\n",
        "1 data-text;2 data-text;3 data-text;4 address-text;", "every byte but the hex digits"},
       // UTF-16 whose first line the converters do take.
@@ -350,6 +350,16 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
   for (const auto& c : cases) {
     EXPECT_EQ(KindOfFile(Bytes(c.start), c.whole), c.kind) << c.start;
   }
+}
+
+// A file that is no listing, with its not-listing warning off, is checked line by line.
+TEST(LstcheckTest, AFileThatIsNoListingIsCheckedWhenItsWarningIsOff) {
+  const std::string records = ":0300000000A50058\r\n:00000001FF\r\n";
+  EXPECT_EQ(Findings(records).kinds, "1 not-listing;");
+  EXPECT_EQ(Findings(records, {"-W", "no-not-listing"}).kinds,
+            "1 address-text;2 address-text;1 empty;");
+  EXPECT_EQ(Findings("\xFF\xFE:\x00" "0\x00\r\x00\n\x00"s, {"-W", "no-encoding"}).kinds,
+            "1 empty;");
 }
 
 TEST(LstcheckTest, EveryWarningIsWrittenWhenAllAreAskedFor) {

@@ -43,7 +43,7 @@ TABLE = [
     ("plain", crlf(b":0100", b"3E", b"01", b"C9", b"$0100"), []),
     ("plain in all its forms",
      crlf(b"; a remark may hold anything: 3F ; byte, Entry point, :0100", b"", b":1", b"7",
-          b"3e", b":beef", b"ff", b"$F", b"$0", b";") + b"\x1a", []),
+          b"3e", b":beef", b"ff", b"$F", b"$00f", b";") + b"\x1a", []),
     ("plain with lone CR line ends", b":0100\r3E\r$0100\r", []),
     ("plain, the last line without its line end", b":0100\r\n3E", []),
     ("plain, CP/M padding after the end", crlf(b":0100", b"3E") + b"\x1a" * 5, []),
@@ -129,10 +129,10 @@ TABLE = [
       "11; keep a line to one value [long-line]"]),
     ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
     ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
-     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
+     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 8 bytes after it are not "
       "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
-     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes after it are not "
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
       "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("one byte after a Ctrl-Z", crlf(b"3E") + b"\x1aX",
      ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read, "
@@ -148,7 +148,7 @@ TABLE = [
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run written again, with a slip inside it",
-     crlf(b":0100", b"01", b"02", b"03", b":0100", b"01", b"Zzz", b"2", b"03"),
+     crlf(b":0100", b"01", b"02", b"03", b":0100", b"11", b"Zzz", b"5", b"13"),
      ["6: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]",
@@ -247,6 +247,44 @@ TABLE = [
      ["1: warning: 'DB 3Eh' gives the byte 3E, from the last two of its hex digits, which "
       "include those of DB; write the byte's hex digits alone, without DB [data-text]"]),
     ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,"), []),
+    # The slips of issue 35, each with its plain twin.
+    ("a lone LF past byte 255 of a remark", crlf(b":0100", b"3E") + b"; " + b"0" * 260 + b"\n" +
+     crlf(b"05", b"C9"),
+     ["3: warning: a lone LF byte does not end a line, only CR LF or CR does, so the lines "
+      "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
+      "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
+    ("a remark of 262 bytes, the byte on a line of its own",
+     crlf(b":0100", b"3E", b"; " + b"0" * 260, b"05", b"C9"), []),
+    ("a lone LF past byte 255 before a remark", crlf(b"3E") + b"; " + b"0" * 260 + b"\n; x\r\n",
+     []),
+    ("lines added with echo to a CR LF listing", crlf(b":0100", b"3E") + b"C9 ; RET\n; ---\n",
+     ["3: warning: 'C9 ; RET' gives the byte 9E, not C9: every hex digit on a data line counts, "
+      "those of a remark too; " + REMARK_FIX + " [data-text]"]),
+    ("a line added with echo, plain", crlf(b":0100", b"3E") + b"C9\n; ---\n", []),
+    ("NUL padding of 300 bytes before an origin",
+     crlf(b":0100", b"3E") + b"\x00" * 300 + crlf(b":0200", b"05"),
+     ["3: warning: the line starts with 300 NUL bytes and no line end after them, which makes "
+      "the whole line ignored: it gives nothing, and loses the origin 0200 that ':0200' would "
+      "set; end the padding with a line end, or remove it [encoding]"]),
+    ("NUL padding of 300 bytes, then a line end", crlf(b":0100", b"3E", b"\x00" * 300, b":0200", b"05"),
+     []),
+    ("a byte after '#'", crlf(b"3E", b"#05", b"#$05", b"01"),
+     ["2: warning: '#05' is ignored, as every line that starts with none of a hex digit, ':', "
+      "'$' or ';' is: it gives nothing, though a '#' before a number marks a value to an "
+      "assembler; write the byte as 05, in the first column [ignored-value]",
+      "3: warning: '#$05' is ignored, as every line that starts with none of a hex digit, ':', "
+      "'$' or ';' is: it gives nothing, though a '#' before a number marks a value to an "
+      "assembler; write the byte as 05, in the first column [ignored-value]"]),
+    ("the byte without '#', and a '#' remark", crlf(b"3E", b"05", b"# 05 bytes", b"01"), []),
+    ("a 6502 byte among data lines", crlf(b":0100", b"3E", b"$05", b"01"),
+     ["3: warning: '$05' sets the start address to 0005 and gives no byte, though a data line "
+      "follows: '$' starts a start line, not a hex number as in 6502 assembly; write a byte as "
+      "its digits alone (05), and a start address with four digits ($0005) [address-text]"]),
+    ("a short start line at the end", crlf(b":0100", b"3E", b"05", b"01", b"$5"), []),
+    ("two start lines of two addresses", crlf(b"$0100", b"3E", b"$0200"),
+     ["3: warning: '$0200' sets the start address to 0200, in place of 0100 that line 1 set: the "
+      "last start line alone counts; keep one start line [address-text]"]),
+    ("the same start line twice", crlf(b"$0100", b"3E", b"$0100"), []),
     # No noise where nothing changes.
     ("plain, a lone LF as the last byte", crlf(b":0100", b"3E") + b"01\n", []),
     ("plain, LF CR line ends", b":0100\n\r3E\n\r01\n\r$0100\n\r", []),
