@@ -226,10 +226,12 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
   }
   const Number number = NumberOf(FirstWord(text));
   if (number.digits == 0) return false;
-  if (number.marked) return true;
   const auto after = AfterFirstWord(text);
-  return number.digits <= 2 && (after.empty() || after[0] == ',' || after[0] == ';' ||
-                                NumberOf(FirstWord(after)).digits > 0);
+  const bool alone = after.empty() || after[0] == ',' || after[0] == ';' ||
+                     NumberOf(FirstWord(after)).digits > 0;
+  // A digit alone before words counts things: "2 bytes: address of handler".
+  if (number.marked && (number.digits >= 2 || alone)) return true;
+  return number.digits <= 2 && alone;
 }
 
 /// The number of a line of '#' and a number alone, with '$' or not: "#05", "#$05", "#3Eh ;".
@@ -240,6 +242,20 @@ std::optional<Number> HashValue(std::span<const std::uint8_t> text) {
   const auto after = AfterFirstWord(rest);
   if (number.digits == 0 || (!after.empty() && after[0] != ';')) return std::nullopt;
   return number;
+}
+
+std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
+                     std::uint16_t value);
+
+/// Whether `text` as a line of its own gives what it plainly means, with no warning.
+bool PlainLine(std::span<const std::uint8_t> text) {
+  text = WithoutTrailingBlanks(text);
+  const LineKind kind = KindOfLine(text);
+  if (kind == LineKind::Data) {
+    return (text.size() <= 2 && AllDigits(text)) || DataText(text, text, ParseHex(text)).empty();
+  }
+  return (kind == LineKind::Origin || kind == LineKind::Start) && text.size() >= 2 &&
+         text.size() <= 5 && AllDigits(text.subspan(1));
 }
 
 /// Whether `word` is an assembler's directive for bytes, such as DB, which starts with a hex
@@ -289,10 +305,11 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
   const std::string oneByte = quoted + " gives the one byte " + byte;
   if (AllDigits(text)) {
     if (text.size() == 4 && std::ranges::any_of(text, IsDecimal)) {
-      return oneByte +
-             ", from its last two hex digits: it most likely lacks its ':', as the "
-             "origin line :" +
-             std::string(text.begin(), text.end()) + "; bytes go on lines of their own";
+      const std::string digits(text.begin(), text.end());
+      return oneByte + ", from its last two hex digits: it may be the origin line :" + digits +
+             " without its ':', or the two bytes " + digits.substr(0, 2) + " and " +
+             digits.substr(2) + " on one line; write an origin after ':', and each byte on a "
+             "line of its own";
     }
     return oneByte +
            ": a data line gives the value of its last two hex digits; write each byte on a "
@@ -311,9 +328,10 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
            " bytes on one line, and only the last two hex digits of a line count; write each "
            "byte on a line of its own";
   }
-  if (first.digits > 0 && first.digits <= 2) {
+  // A number alone, as 0x3E, 3Eh, 0C9h or 3E, gives itself.
+  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
+  if (first.digits > 0 && byteValue) {
     const auto after = AfterFirstWord(text);
-    // A number alone, as 0x3E, 3Eh or 3E, gives itself.
     if (after.empty() || (after.size() == 1 && after[0] == ',')) return {};
     std::string result = quoted + " gives the byte " + byte;
     if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + ByteText(first.value);
@@ -804,11 +822,15 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
     return;
   }
   if (MeantAsValue(rest)) {
-    Emit(line_, Kind::IgnoredValue,
-         Quote(line) + " is ignored, since it starts with a " +
+    Emit(line_, Kind::IgnoredValue, [&] {
+      return Quote(line) + " is ignored, since it starts with a " +
              (line[0] == '\t' ? "tab" : "blank") +
-             " (the first byte alone decides what a line is): it gives nothing; start "
-             "the line in its first column");
+             " (the first byte alone decides what a line is): it gives nothing; " +
+             // Never the advice that would make another slip of it.
+             (PlainLine(rest) ? std::string("start the line in its first column")
+                              : "write the value alone in the first column, and a remark on "
+                                "a line of its own that starts with ';'");
+    });
   }
 }
 

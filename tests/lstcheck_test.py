@@ -25,6 +25,8 @@ from listings import make_listing  # noqa: E402
 from tool_runner import TIME_LIMIT, ToolRunner, wine_server  # noqa: E402
 
 HEXLIST = "hexlist reads a hex file into a listing"
+VALUE_FIX = ("write the value alone in the first column, and a remark on a line of its own "
+             "that starts with ';'")
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
 BOM_ORIGIN = ("1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an "
               "ignored line: it gives nothing, and loses the origin 0100 that ':0100' would set; "
@@ -99,8 +101,7 @@ TABLE = [
     ("the byte in the first column", crlf(b":0100", b"3E", b"01"), []),
     ("an indented byte before a remark", crlf(b"3E", b"  01;x"),
      ["2: warning: '  01;x' is ignored, since it starts with a blank (the first byte alone "
-      "decides what a line is): it gives nothing; start the line in its first column "
-      "[ignored-value]"]),
+      "decides what a line is): it gives nothing; " + VALUE_FIX + " [ignored-value]"]),
     ("indented remarks, even of hex letters", crlf(b"  ADD A,B", b"\tBE CAREFUL", b"  Entry", b"3E"), []),
     ("a lone LF inside a remark", b"; a\n; b\nzz\r\n3E\r\n", []),
     ("a lone LF after the last line end", crlf(b"3E") + b"\n", []),
@@ -138,6 +139,7 @@ TABLE = [
      ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read, "
       "from 'X' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("plain, NUL padding after the end", crlf(b"3E") + b"\x1a" + b"\x00" * 123, []),
+    ("the same byte at an address twice", crlf(b":0100", b"01", b":0100", b"01"), []),
     ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
      ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
@@ -199,15 +201,20 @@ TABLE = [
     # Indented values, with whatever follows them; their twins start in the first column.
     *[("an indented value: %r" % line, crlf(b"3E", line),
        ["2: warning: %s is ignored, since it starts with a %s (the first byte alone decides "
-        "what a line is): it gives nothing; start the line in its first column "
-        "[ignored-value]" % (quote, "tab" if line[:1] == b"\t" else "blank")])
-      for line, quote in [(b"\t3E 05", "'\\t3E 05'"), (b"  3E,", "'  3E,'"),
-                          (b"\t3E\tLD A,n", "'\\t3E\\tLD A,n'"), (b"    0x3E,", "'    0x3E,'"),
-                          (b"  3E01", "'  3E01'"), (b"  : 0100", "'  : 0100'"),
-                          (b"  $ 0100", "'  $ 0100'"), (b"  AF ; xor a", "'  AF ; xor a'"),
-                          (b"  C9", "'  C9'"), (b"  3Eh", "'  3Eh'")]],
+        "what a line is): it gives nothing; %s [ignored-value]" %
+        (quote, "tab" if line[:1] == b"\t" else "blank",
+         "start the line in its first column" if plain else VALUE_FIX)])
+      # Whether the line, started in its first column, is plain: else that is not the advice.
+      for line, quote, plain in [
+          (b"\t3E 05", "'\\t3E 05'", False), (b"  3E,", "'  3E,'", True),
+          (b"\t3E\tLD A,n", "'\\t3E\\tLD A,n'", False), (b"    0x3E,", "'    0x3E,'", True),
+          (b"  3E01", "'  3E01'", False), (b"  : 0100", "'  : 0100'", False),
+          (b"  $ 0100", "'  $ 0100'", False), (b"  AF ; xor a", "'  AF ; xor a'", False),
+          (b"  C9", "'  C9'", True), (b"  3Eh", "'  3Eh'", True), (b"  0C9h", "'  0C9h'", True)]],
     ("the values in the first column", crlf(b"3E", b"05", b"3E", b"0x3E,", b":0100", b"$0100",
                                               b"C9", b"3Eh"), []),
+    ("indented remarks that start with a count",
+     crlf(b"3E", b"  2 bytes: address of handler", b"\t3 retries, then halt"), []),
     ("indented remarks", crlf(b"  ADD A,B", b"  ; note", b"\tLD A,n", b"  Loop:", b"  AND 0Fh",
                               b"  BE CAREFUL", b"3E"), []),
     # Whole files that are no listing, said once.
@@ -241,12 +248,17 @@ TABLE = [
      ["1: warning: '3E 01' gives the one byte 01: it is 2 bytes on one line, and only the last "
       "two hex digits of a line count; write each byte on a line of its own [data-text]"]),
     ("an origin without its colon", crlf(b"0100", b"3E"),
-     ["1: warning: '0100' gives the one byte 00, from its last two hex digits: it most likely "
-      "lacks its ':', as the origin line :0100; bytes go on lines of their own [data-text]"]),
+     ["1: warning: '0100' gives the one byte 00, from its last two hex digits: it may be the "
+      "origin line :0100 without its ':', or the two bytes 01 and 00 on one line; write an "
+      "origin after ':', and each byte on a line of its own [data-text]"]),
     ("an assembler's DB", crlf(b"DB 3Eh"),
      ["1: warning: 'DB 3Eh' gives the byte 3E, from the last two of its hex digits, which "
       "include those of DB; write the byte's hex digits alone, without DB [data-text]"]),
-    ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,"), []),
+    ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,", b"0C9h", b"0FFh"),
+     []),
+    ("a value of three digits with h", crlf(b"0100h"),
+     ["1: warning: '0100h' is a data line, since it starts with a hex digit, and gives the byte "
+      "00; write a data byte as its hex digits alone, and start a remark with ';' [data-text]"]),
     # The slips of issue 35, each with its plain twin.
     ("a lone LF past byte 255 of a remark", crlf(b":0100", b"3E") + b"; " + b"0" * 260 + b"\n" +
      crlf(b"05", b"C9"),
