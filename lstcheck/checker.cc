@@ -227,8 +227,8 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
   const Number number = NumberOf(FirstWord(text));
   if (number.digits == 0) return false;
   const auto after = AfterFirstWord(text);
-  const bool alone = after.empty() || after[0] == ',' || after[0] == ';' ||
-                     NumberOf(FirstWord(after)).digits > 0;
+  const bool alone =
+      after.empty() || after[0] == ',' || after[0] == ';' || NumberOf(FirstWord(after)).digits > 0;
   // A digit alone before words counts things: "2 bytes: address of handler".
   if (number.marked && (number.digits >= 2 || alone)) return true;
   return number.digits <= 2 && alone;
@@ -308,7 +308,8 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
       const std::string digits(text.begin(), text.end());
       return oneByte + ", from its last two hex digits: it may be the origin line :" + digits +
              " without its ':', or the two bytes " + digits.substr(0, 2) + " and " +
-             digits.substr(2) + " on one line; write an origin after ':', and each byte on a "
+             digits.substr(2) +
+             " on one line; write an origin after ':', and each byte on a "
              "line of its own";
     }
     return oneByte +
@@ -429,22 +430,47 @@ std::optional<FileKind> RecordsOf(std::span<const std::span<const std::uint8_t>>
   return std::nullopt;
 }
 
-/// A line of an assembler's listing: perhaps a line number, then an address of four hex
-/// digits (with or without a colon), and the bytes it assembled, as "0100 3E05  LD A,5".
-bool IsAssemblerLine(std::span<const std::uint8_t> line) {
-  auto text = WithoutIndent(line);
-  const auto number = FirstWord(text);
-  if (!number.empty() && std::ranges::all_of(number, IsDecimal) && !AfterFirstWord(text).empty()) {
-    const auto after = AfterFirstWord(text);
-    if (after.size() >= 4 && AllDigits(after.first(4))) text = after;
-  }
+/// Whether `text` starts with an address as assemblers list it, four or six hex digits with
+/// a colon, an h or a blank after them, then perhaps a one-digit count of includes (ca65),
+/// then bytes: "0100 3E05", "0100:3E05", "0100h 3E 05", "000200  1  A9 05".
+bool StartsWithAddressAndBytes(std::span<const std::uint8_t> text) {
   const std::size_t address = LeadingDigits(text);
-  if (address != 4) return false;
-  auto rest = text.subspan(4);
-  if (!rest.empty() && rest[0] == ':') rest = rest.subspan(1);
-  if (rest.empty() || !IsBlank(rest[0])) return false;
-  const auto bytes = FirstWord(WithoutIndent(rest));
+  if (address != 4 && address != 6) return false;
+  auto rest = text.subspan(address);
+  if (!rest.empty() && (rest[0] == 'h' || rest[0] == 'H')) rest = rest.subspan(1);
+  if (!rest.empty() && rest[0] == ':') {
+    rest = rest.subspan(1);
+  } else if (rest.empty() || !IsBlank(rest[0])) {
+    return false;
+  }
+  rest = WithoutIndent(rest);
+  if (const auto word = FirstWord(rest); word.size() == 1 && IsDecimal(word[0])) {
+    rest = AfterFirstWord(rest);
+  }
+  const auto bytes = FirstWord(rest);
   return bytes.size() >= 2 && bytes.size() % 2 == 0 && AllDigits(bytes);
+}
+
+/// A line of an assembler's listing: perhaps a line number, then an address and the bytes it
+/// assembled, as "0100 3E05  LD A,5". A line number is short: an offset of seven digits or
+/// more is a dump's (od, hexdump), whose words are no address.
+bool IsAssemblerLine(std::span<const std::uint8_t> line) {
+  const auto text = WithoutIndent(line);
+  if (StartsWithAddressAndBytes(text)) return true;
+  constexpr std::size_t LongestNumber = 6;
+  const auto number = FirstWord(text);
+  return !number.empty() && number.size() <= LongestNumber &&
+         std::ranges::all_of(number, IsDecimal) && StartsWithAddressAndBytes(AfterFirstWord(text));
+}
+
+/// A line of an assembler's listing with no bytes: indented, a line number or an address
+/// first, and more after it ("   12 ; boot", "      000100     3  .org 0x0100").
+bool IsListedSourceLine(std::span<const std::uint8_t> line) {
+  if (line.empty() || !IsBlank(line[0])) return false;
+  const auto text = WithoutIndent(line);
+  const auto word = FirstWord(text);
+  return !word.empty() && AllDigits(word) && std::ranges::any_of(word, IsDecimal) &&
+         !AfterFirstWord(text).empty();
 }
 
 /// Whether the bytes of `sample` at one parity are all NUL and those at the other nearly never,
@@ -484,7 +510,11 @@ FileKind KindOfFile(std::span<const std::uint8_t> start, bool whole) {
   // An assembler's listing also has lines of source alone, and headings.
   constexpr std::size_t FewestLines = 3;
   const auto assembled = static_cast<std::size_t>(std::ranges::count_if(lines, IsAssemblerLine));
-  if (assembled >= FewestLines && assembled * 2 >= lines.size()) return FileKind::Assembler;
+  const auto listed = static_cast<std::size_t>(std::ranges::count_if(
+      lines, [](auto line) { return IsListedSourceLine(line) && !IsAssemblerLine(line); }));
+  if (assembled >= FewestLines && (assembled + listed) * 2 >= lines.size()) {
+    return FileKind::Assembler;
+  }
   return FileKind::Listing;
 }
 
@@ -862,8 +892,8 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
          "of its lines, not a byte listing: the converters " +
              DataBytesGiven(dataBytes_) +
              ", one for each line that starts with a hex digit, from the last two on it; "
-             "have the assembler write Intel HEX (" +
-             std::string(HexlistFix) + ")");
+             "have the assembler write a binary or an Intel HEX file, and read that with "
+             "hexlist, which reads a hex file into a listing");
     return;
   }
   if (harmfulLfLine_ != 0) {

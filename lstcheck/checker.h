@@ -88,10 +88,10 @@ struct WarningSink {
 /// there before a piece that gives something, and the text after a line's leading NULs when
 /// they fill the counted part.
 struct LineTail {
-  std::uint64_t line = 0;    ///< The line's number.
-  bool lfGives = false;      ///< A lone LF past byte 255 before a hex digit, ':' or '$'.
-  std::uint64_t nuls = 0;    ///< The leading NULs, when there are 255 or more; else 0.
-  std::uint16_t value = 0;   ///< ParseHex of the text after those NULs, up to CR or LF.
+  std::uint64_t line = 0;               ///< The line's number.
+  bool lfGives = false;                 ///< A lone LF past byte 255 before a hex digit, ':' or '$'.
+  std::uint64_t nuls = 0;               ///< The leading NULs, when there are 255 or more; else 0.
+  std::uint16_t value = 0;              ///< ParseHex of the text after those NULs, up to CR or LF.
   std::array<std::uint8_t, 41> text{};  ///< Its start, one byte more than a quote shows.
   std::size_t size = 0;
 };

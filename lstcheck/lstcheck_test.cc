@@ -333,6 +333,18 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
       // Every other byte NUL, but the others mostly NUL too: padding, not text.
       {std::string("\r\0\r\0\r\0", 6) + std::string(40, '\0'), true, FileKind::Listing},
       {"0100x 3E\r\n0101: \r\n0102:3E\r\n", true, FileKind::Listing},
+      // The forms that assemblers write, and lines of source alone among them.
+      {"0100:3E05\tLD A,5\n0102:210020\n0105:77\n", true, FileKind::Assembler},
+      {"0100h 3E 05\n0102h 21 00 20\n0105h 77\n", true, FileKind::Assembler},
+      {"000200  1  A9 05\n000202  1  8D 00 20\n000205  1  38\n", true, FileKind::Assembler},
+      {"  1 ; x\n  2 ; y\n  3 ; z\n0100 3E\n0101 3E\n0102 3E\nA\nB\nC\n", true,
+       FileKind::Assembler},
+      {"  1 ; x\n  2 ; y\n0100 3E\n0101 3E\n0102 3E\nA\nB\nC\nD\nE\nF\n", true, FileKind::Listing},
+      // od's offsets are seven digits long, and its words no addresses.
+      {"0000000 053e 0021 7720\n0000010 053e 0021 7720\n0000020 053e 0021 7720\n", true,
+       FileKind::Listing},
+      {"000000 053e 0021 7720\n000010 053e 0021 7720\n000020 053e 0021 7720\n", true,
+       FileKind::Assembler},
       {std::string("\xFE\xFF\0:", 4), true, FileKind::Utf16WithMark},
       {std::string("\0:\0"
                    "0\0\r\0\n\0"
@@ -358,7 +370,10 @@ TEST(LstcheckTest, AFileThatIsNoListingIsCheckedWhenItsWarningIsOff) {
   EXPECT_EQ(Findings(records).kinds, "1 not-listing;");
   EXPECT_EQ(Findings(records, {"-W", "no-not-listing"}).kinds,
             "1 address-text;2 address-text;1 empty;");
-  EXPECT_EQ(Findings("\xFF\xFE:\x00" "0\x00\r\x00\n\x00"s, {"-W", "no-encoding"}).kinds,
+  EXPECT_EQ(Findings("\xFF\xFE:\x00"
+                     "0\x00\r\x00\n\x00"s,
+                     {"-W", "no-encoding"})
+                .kinds,
             "1 empty;");
 }
 

@@ -235,7 +235,8 @@ TABLE = [
      ["1: warning: the file looks like an assembler's listing, with an address and bytes at the "
       "start of its lines, not a byte listing: the converters give 5 data bytes from it, one "
       "for each line that starts with a hex digit, from the last two on it; have the assembler "
-      "write Intel HEX (" + HEXLIST + ") [not-listing]"]),
+      "write a binary or an Intel HEX file, and read that with hexlist, which reads a hex file "
+      "into a listing [not-listing]"]),
     ("the bytes of that listing", crlf(b":0100", b"3E", b"05", b"21", b"00", b"20", b"77", b"C9"),
      []),
     ("a UTF-8 byte order mark before a remark", b"\xef\xbb\xbf" + crlf(b"; boot", b"3E"), []),
@@ -630,6 +631,59 @@ def check_claims(runner, ihexconv, problems, count):
         for problem in claim_problems(listing, warnings, ihexconv):
             problems.append("claim of generated listing %d: %s\n%r\n%s" %
                             (number, problem, listing[:300], err.decode("utf-8", "replace")))
+
+
+# Listings that real assemblers wrote (z80asm --list, sdasz80 -l, sdcc's .lst and .rst,
+# ca65 -l, pasmo -d) from the sources beside them, kept as they were written (LF line ends)
+# and with CR LF: each is named once as an assembler's listing, with the count of data bytes
+# that the converters really give from it.
+ASM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listings", "asm")
+
+
+def assembler_row(name, listing):
+    given = sum(1 for a, b in converter_lines(listing)
+                if listing[a:a + 1] != b"" and listing[a:a + 1] in b"0123456789ABCDEFabcdef")
+    count = "no data byte" if given == 0 else "1 data byte" if given == 1 else "%d data bytes" % given
+    return (name, listing,
+            ["1: warning: the file looks like an assembler's listing, with an address and bytes "
+             "at the start of its lines, not a byte listing: the converters give %s from it, "
+             "one for each line that starts with a hex digit, from the last two on it; have the "
+             "assembler write a binary or an Intel HEX file, and read that with hexlist, which "
+             "reads a hex file into a listing [not-listing]" % count])
+
+
+for _name in ("z80asm.lst", "sdasz80.lst", "sdcc.lst", "sdcc.rst", "ca65.lst", "pasmo.lst"):
+    with open(os.path.join(ASM, _name), "rb") as _f:
+        _listing = _f.read()
+    TABLE.append(assembler_row(_name, _listing))
+    TABLE.append(assembler_row(_name + " with CR LF", _listing.replace(b"\n", b"\r\n")))
+TABLE += [
+    ("the bytes that those assemblers wrote, as a listing",
+     crlf(b":0100", *[b"%02X" % b for b in bytes.fromhex("3E05210020773D20FDC94F4B00")]), []),
+    # The forms of address and bytes that assemblers write.
+    assembler_row("an address of decimal digits", crlf(b"0100 3E05  LD A,5", b"0102 210020  LD HL,2000h",
+                                                        b"0105 77  LD (HL),A", b"0106 C9  RET")),
+    assembler_row("an address and a colon", crlf(b"0100:3E05\tLD A,5", b"0102:210020\tLD HL,2000h",
+                                                  b"0105:77\tLD (HL),A")),
+    assembler_row("an address with h", crlf(b"0100h 3E 05  LD A,5", b"0102h 21 00 20  LD HL,2000h",
+                                             b"0105h 77  LD (HL),A")),
+    assembler_row("six-digit addresses", crlf(b"000100 3E 05  LD A,5", b"000102 21 00 20  LD HL,2000h",
+                                               b"000105 77  LD (HL),A")),
+    # A dump of bytes, as od and hexdump write one, is no assembler's listing.
+    ("od's dump", crlf(b"0000000 053e 0021 7720 203d", b"0000010 c9fd 4b4f 0000 0000",
+                       b"0000020 c9fd 4b4f 0000 0000", b"0000030"),
+     ["1: warning: '0000000 053e 0021 7720 203d' gives the one byte 3D: it is 5 bytes on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "2: warning: '0000010 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 bytes on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "3: warning: '0000020 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 bytes on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "4: warning: '0000030' gives the one byte 30: a data line gives the value of its last two "
+      "hex digits; write each byte on a line of its own [data-text]"]),
+]
 
 
 def main():
