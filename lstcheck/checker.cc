@@ -463,12 +463,17 @@ bool IsAssemblerLine(std::span<const std::uint8_t> line) {
          std::ranges::all_of(number, IsDecimal) && StartsWithAddressAndBytes(AfterFirstWord(text));
 }
 
-/// A line of an assembler's listing with no bytes: indented, a line number or an address
-/// first, and more after it ("   12 ; boot", "      000100     3  .org 0x0100").
+/// A line of an assembler's listing with no bytes: an address alone, or before source
+/// ("0000\t\t; boot", "010d"), or indented with a line number or an address first and more
+/// after it ("   12 ; boot", "      000100     3  .org 0x0100").
 bool IsListedSourceLine(std::span<const std::uint8_t> line) {
-  if (line.empty() || !IsBlank(line[0])) return false;
+  if (line.empty()) return false;
   const auto text = WithoutIndent(line);
   const auto word = FirstWord(text);
+  if (!IsBlank(line[0])) {
+    return (word.size() == 4 || word.size() == 6) && AllDigits(word) &&
+           (word.size() == text.size() || IsBlank(text[word.size()]));
+  }
   return !word.empty() && AllDigits(word) && std::ranges::any_of(word, IsDecimal) &&
          !AfterFirstWord(text).empty();
 }

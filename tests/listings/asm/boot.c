@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* boot: count down into memory */
 unsigned char *const port = (unsigned char *)0x2000;
 void main(void) {

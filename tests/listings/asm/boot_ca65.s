@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; boot: load A, store it, return
         .org $0200
 start:  lda #5          ; the count

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; boot: load A, store it, return
         .area CODE (ABS)
         .org 0x0100
