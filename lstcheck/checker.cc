@@ -682,18 +682,41 @@ void ListingChecker::CheckLine(std::span<const std::uint8_t> line, LineKind kind
       });
       return;
     }
+    if (line_ != 1) {
+      Emit(line_, Kind::Encoding, [&] {
+        return "the line starts with a UTF-8 byte order mark, in the middle of the file (files "
+               "joined together?), which here loses nothing, since the line is ignored without "
+               "it too; remove the byte order mark";
+      });
+    }
     line = rest;
     kind = KindOfLine(rest);
+    marked_ = true;
   }
-  if (CheckNul(line, kind, value, skipped) || lfHides) return;
+  const bool done = CheckNul(line, kind, value, skipped) || lfHides;
+  if (done) {
+    marked_ = false;
+    return;
+  }
   // A line that its LFs change nothing in is checked without those at its end, and a piece
   // between them as a line of its own.
   while (!line.empty() && line.back() == Lf) line = line.first(line.size() - 1);
   if (std::ranges::find(line, Lf) != line.end()) {
     CheckPieces(line, kind, value);
-    return;
+  } else {
+    CheckText(line, kind, value, skipped);
   }
-  CheckText(line, kind, value, skipped);
+  marked_ = false;
+}
+
+std::string ListingChecker::QuoteOf(std::span<const std::uint8_t> text) const {
+  // The mark stands just before the text, in the line that the reader holds.
+  return Quote(marked_ ? std::span(text.data() - 3, text.size() + 3) : text);
+}
+
+std::string ListingChecker::StartsWith(std::string_view what) const {
+  return " starts with " + std::string(marked_ ? "a UTF-8 byte order mark and " : "") +
+         std::string(what);
 }
 
 void ListingChecker::CheckText(std::span<const std::uint8_t> line, LineKind kind,
@@ -775,7 +798,7 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
   if (std::ranges::find(line, 0) == line.end() || line[0] == ';') return false;
   if (line[0] != 0) {
     Emit(line_, Kind::Encoding, [&] {
-      return Quote(line) +
+      return QuoteOf(line) +
              " holds a NUL byte, which is not text and counts as none of the line's digits: "
              "it " +
              Gives(kind, value) + "; remove it";
@@ -788,10 +811,10 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
   const LineKind meant = KindOfLine(rest);
   if (GivesSomething(meant)) {
     Emit(line_, Kind::Encoding, [&] {
-      return Quote(line) +
-             " starts with a NUL byte, which makes the whole line ignored: it gives nothing, "
-             "and " +
-             Loses(meant, ParseHex(rest), Quote(rest)) + "; remove the NUL";
+      return QuoteOf(line) + StartsWith("a NUL byte") +
+             ", which makes the whole line ignored: it gives nothing, and " +
+             Loses(meant, ParseHex(rest), Quote(rest)) +
+             (marked_ ? "; remove the byte order mark and the NUL" : "; remove the NUL");
     });
   }
   // Padding that fills the part of the line that counts hides the text after it.
@@ -832,7 +855,7 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
   if (line[0] == '#') {
     if (const std::optional<Number> number = HashValue(text)) {
       Emit(line_, Kind::IgnoredValue, [&] {
-        return Quote(line) +
+        return QuoteOf(line) +
                " is ignored, as every line that starts with none of a hex digit, ':', '$' or "
                "';' is: it gives nothing, though a '#' before a number marks a value to an "
                "assembler; " +
@@ -843,7 +866,7 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
       return;
     }
     Emit(line_, Kind::HashRemark,
-         Quote(line) +
+         QuoteOf(line) +
              " is ignored, as every line that starts with none of a hex digit, ':', '$' or ';' "
              "is: a remark that starts with '#' is safe, but ';' is the listing's own");
     return;
@@ -851,16 +874,17 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
   const auto rest = WithoutIndent(text);
   if (rest.size() == text.size()) {
     Emit(line_, Kind::IgnoredText,
-         Quote(line) +
+         QuoteOf(line) +
              " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
              "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
     return;
   }
   if (MeantAsValue(rest)) {
     Emit(line_, Kind::IgnoredValue, [&] {
-      return Quote(line) + " is ignored, since it starts with a " +
-             (line[0] == '\t' ? "tab" : "blank") +
+      return QuoteOf(line) + " is ignored, since it" +
+             StartsWith(line[0] == '\t' ? "a tab" : "a blank") +
              " (the first byte alone decides what a line is): it gives nothing; " +
+             (marked_ ? "remove the byte order mark, and " : "") +
              // Never the advice that would make another slip of it.
              (PlainLine(rest) ? std::string("start the line in its first column")
                               : "write the value alone in the first column, and a remark on "

@@ -186,6 +186,10 @@ class ListingChecker {
   void CheckDataLine(std::span<const std::uint8_t> line, std::uint16_t value);
   void CheckAddressLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
   void CheckIgnoredLine(std::span<const std::uint8_t> line);
+  /// The quote of `text`, a piece of the current line, with the byte order mark before it.
+  std::string QuoteOf(std::span<const std::uint8_t> text) const;
+  /// " starts with " and `what`, after the byte order mark that the line starts with.
+  std::string StartsWith(std::string_view what) const;
   void CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
                       std::uint64_t afterEnd, std::span<const std::uint8_t> lost);
   /// Hands a warning to the sink, its text made by `text` only when the sink needs it; held
@@ -210,6 +214,7 @@ class ListingChecker {
   bool notText_ = false;             // the file is no listing: its lines are not looked at
   std::uint64_t harmfulLfLine_ = 0;  // the first line whose lone LFs change what it gives
   std::uint16_t lastDataAddress_ = 0;
+  bool marked_ = false;  // the current line starts with a UTF-8 byte order mark, passed over
   const std::vector<LineTail>* tails_ = nullptr;  // of the file being checked
   std::size_t nextTail_ = 0;
   // The last start line and its address, for a second one that sets another.

@@ -244,6 +244,20 @@ TABLE = [
      ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
       "(files joined together?), which makes it an ignored line: it gives nothing, and loses "
       "the byte 01 that '01' would give; remove the byte order mark [encoding]"]),
+    ("a UTF-8 byte order mark before an indented byte", b"\xef\xbb\xbf" + crlf(b"  3E", b"01"),
+     ["1: warning: '\\xEF\\xBB\\xBF  3E' is ignored, since it starts with a UTF-8 byte order mark "
+      "and a blank (the first byte alone decides what a line is): it gives nothing; remove the "
+      "byte order mark, and start the line in its first column [ignored-value]"]),
+    ("a UTF-8 byte order mark before a NUL", b"\xef\xbb\xbf" + crlf(b"\x00:0100", b"01"),
+     ["1: warning: '\\xEF\\xBB\\xBF\\x00:0100' starts with a UTF-8 byte order mark and a NUL "
+      "byte, which makes the whole line ignored: it gives nothing, and loses the origin 0100 "
+      "that ':0100' would set; remove the byte order mark and the NUL [encoding]"]),
+    ("a UTF-8 byte order mark in the middle, before a remark",
+     crlf(b"3E") + b"\xef\xbb\xbf" + crlf(b"; part two", b"01"),
+     ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
+      "(files joined together?), which here loses nothing, since the line is ignored without it "
+      "too; remove the byte order mark [encoding]"]),
+    ("the files joined without the mark", crlf(b"3E", b"; part two", b"01"), []),
     # Data lines that are more than a byte, and what they most likely meant.
     ("two bytes on a line", crlf(b"3E 01"),
      ["1: warning: '3E 01' gives the one byte 01: it is 2 bytes on one line, and only the last "
