@@ -906,12 +906,17 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
     return;
   }
   if (file == FileKind::IntelHex || file == FileKind::SRecords) {
+    // With lone LF line ends the records run together into one line.
+    const bool oneLine = loneLf > 0 && line_ <= 1;
+    const std::string each = oneLine ? "the whole file is one " : "each record is an ";
     Emit(1, Kind::NotListing,
          std::string(file == FileKind::IntelHex
-                         ? "the file is Intel HEX records, not a byte listing: to the "
-                           "converters each record is an origin line, and they "
+                         ? "the file is Intel HEX records, not a byte listing: to the converters " +
+                               each + "origin line"
                          : "the file is Motorola S-records, not a byte listing: to the "
-                           "converters each record is an ignored line, and they ") +
+                           "converters " +
+                               each + "ignored line") +
+             (oneLine ? " (its line ends are lone LFs)" : "") + ", and they " +
              DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix));
     return;
   }
@@ -920,7 +925,9 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
          "the file looks like an assembler's listing, with an address and bytes at the start "
          "of its lines, not a byte listing: the converters " +
              DataBytesGiven(dataBytes_) +
-             ", one for each line that starts with a hex digit, from the last two on it; "
+             (dataBytes_ == 0 ? "; "
+                              : ", one for each line that starts with a hex digit, from the "
+                                "last two on it; ") +
              "have the assembler write a binary or an Intel HEX file, and read that with "
              "hexlist, which reads a hex file into a listing");
     return;

@@ -222,8 +222,13 @@ TABLE = [
      ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
       "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
     ("Intel HEX records with LF line ends", b":0300000000A50058\n:0100000011EE\n:00000001FF\n",
-     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
-      "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
+     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters the "
+      "whole file is one origin line (its line ends are lone LFs), and they give no data byte "
+      "from it; " + HEXLIST + " [not-listing]"]),
+    ("S-records with LF line ends", b"S10500000AA54B\nS9030000FC\n",
+     ["1: warning: the file is Motorola S-records, not a byte listing: to the converters the "
+      "whole file is one ignored line (its line ends are lone LFs), and they give no data byte "
+      "from it; " + HEXLIST + " [not-listing]"]),
     ("S-records", b"S10500000AA54B\r\nS9030000FC\r\n",
      ["1: warning: the file is Motorola S-records, not a byte listing: to the converters each "
       "record is an ignored line, and they give no data byte from it; " + HEXLIST +
@@ -658,12 +663,13 @@ def assembler_row(name, listing):
     given = sum(1 for a, b in converter_lines(listing)
                 if listing[a:a + 1] != b"" and listing[a:a + 1] in b"0123456789ABCDEFabcdef")
     count = "no data byte" if given == 0 else "1 data byte" if given == 1 else "%d data bytes" % given
+    each = "" if given == 0 else (", one for each line that starts with a hex digit, from the "
+                                  "last two on it")
     return (name, listing,
             ["1: warning: the file looks like an assembler's listing, with an address and bytes "
-             "at the start of its lines, not a byte listing: the converters give %s from it, "
-             "one for each line that starts with a hex digit, from the last two on it; have the "
-             "assembler write a binary or an Intel HEX file, and read that with hexlist, which "
-             "reads a hex file into a listing [not-listing]" % count])
+             "at the start of its lines, not a byte listing: the converters give %s from it%s; "
+             "have the assembler write a binary or an Intel HEX file, and read that with "
+             "hexlist, which reads a hex file into a listing [not-listing]" % (count, each)])
 
 
 for _name in ("z80asm.lst", "sdasz80.lst", "sdcc.lst", "sdcc.rst", "ca65.lst", "pasmo.lst"):
