@@ -41,38 +41,70 @@ class ListingInput final : public BlockInput {
   const std::vector<LineTail>& Tails() const { return tails_; }
 
  private:
-  void Observe(std::span<const std::uint8_t> bytes) override { Tally(bytes); }
+  void Observe(std::span<const std::uint8_t> bytes) override {
+    if (subLine_ != 0) {
+      TallyAfterSub(bytes);
+    } else {
+      Tally(bytes);
+    }
+  }
 
   void Tally(std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t byte : bytes) {
-      if (subLine_ != 0) {
-        ++afterSub_;
-        if (!IsPadding(byte)) ++afterEnd_;
-        if (afterEnd_ > 0 && !lostEnded_) {
-          lostEnded_ = byte == Cr || byte == Lf || lostSize_ == lost_.size();
-          if (!lostEnded_) lost_[lostSize_++] = byte;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t byte = bytes[i];
+      // Most bytes are text in the part of a line that counts: a compare and a count.
+      if (!IsLineByte[byte] || column_ >= ListingReader<>::MaxLineLength) {
+        if (TallyOther(byte)) {
+          TallyAfterSub(bytes.subspan(i + 1));
+          return;
         }
         continue;
       }
-      const bool loneLf = byte == Lf && previous_ != Cr;
-      if (loneLf) ++loneLf_;
-      if (byte == Cr) ++lineEnds_;
-      if (byte == Sub) subLine_ = lineEnds_ + 1;
-      previous_ = byte;
-      if (byte == Cr || byte == Sub) {
-        column_ = 0;
-        continue;
-      }
-      if (byte == Lf && !loneLf) continue;
-      // Only a line's part past its first 255 bytes needs a look here; the checker sees the rest.
-      if (column_ >= ListingReader<>::MaxLineLength) TallyTail(byte, loneLf);
-      if (column_ == 0) {
-        nuls_ = 0;
-        lfSeen_ = false;
-        textEnded_ = false;
-      }
-      if (byte == 0 && nuls_ == column_) ++nuls_;
       ++column_;
+      afterCr_ = false;
+    }
+  }
+
+  /// Whether a byte is neither CR, LF, SUB nor NUL.
+  static constexpr std::array<bool, 256> IsLineByte = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (const std::uint8_t byte : {Cr, Lf, Sub, std::uint8_t{0}}) table[byte] = false;
+    return table;
+  }();
+
+  /// Any other byte before the first SUB; true at that SUB.
+  bool TallyOther(std::uint8_t byte) {
+    if (byte == Cr || byte == Sub) {
+      if (byte == Cr) ++lineEnds_;
+      column_ = 0;
+      nuls_ = 0;
+      lfSeen_ = false;
+      textEnded_ = false;
+      afterCr_ = byte == Cr;
+      if (byte == Sub) subLine_ = lineEnds_ + 1;
+      return byte == Sub;
+    }
+    const bool loneLf = byte == Lf && !afterCr_;
+    afterCr_ = false;
+    if (byte == Lf && !loneLf) return false;
+    if (loneLf) ++loneLf_;
+    // Only a line's part past its first 255 bytes needs a look here; the checker sees the rest.
+    if (column_ >= ListingReader<>::MaxLineLength) TallyTail(byte, loneLf);
+    if (byte == 0 && nuls_ == column_) ++nuls_;
+    ++column_;
+    return false;
+  }
+
+  /// The bytes after the first SUB.
+  void TallyAfterSub(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) {
+      ++afterSub_;
+      if (!IsPadding(byte)) ++afterEnd_;
+      if (afterEnd_ > 0 && !lostEnded_) {
+        lostEnded_ = byte == Cr || byte == Lf || lostSize_ == lost_.size();
+        if (!lostEnded_) lost_[lostSize_++] = byte;
+      }
     }
   }
 
@@ -104,7 +136,7 @@ class ListingInput final : public BlockInput {
 
   // Every CR ends exactly one line, so the line of the SUB is one more than the CRs before it.
   std::uint64_t lineEnds_ = 0;
-  std::uint8_t previous_ = 0;
+  bool afterCr_ = false;  // the last byte was a CR
   std::uint64_t loneLf_ = 0;
   std::uint64_t subLine_ = 0;
   std::uint64_t afterEnd_ = 0;
@@ -244,15 +276,14 @@ std::optional<Number> HashValue(std::span<const std::uint8_t> text) {
   return number;
 }
 
-std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
-                     std::uint16_t value);
+bool GivesItself(std::span<const std::uint8_t> text);
 
 /// Whether `text` as a line of its own gives what it plainly means, with no warning.
 bool PlainLine(std::span<const std::uint8_t> text) {
   text = WithoutTrailingBlanks(text);
   const LineKind kind = KindOfLine(text);
   if (kind == LineKind::Data) {
-    return (text.size() <= 2 && AllDigits(text)) || DataText(text, text, ParseHex(text)).empty();
+    return (text.size() <= 2 && AllDigits(text)) || GivesItself(text);
   }
   return (kind == LineKind::Origin || kind == LineKind::Start) && text.size() >= 2 &&
          text.size() <= 5 && AllDigits(text.subspan(1));
@@ -295,6 +326,17 @@ constexpr std::string_view LineEndsFix =
 #endif
 
 constexpr std::string_view HexlistFix = "hexlist reads a hex file into a listing";
+
+/// Whether a data line's text, without its trailing blanks, is a number alone that gives
+/// itself, in another notation than two digits: 0x3E, 3Eh, 0C9h, 3E, (DataText says nothing).
+bool GivesItself(std::span<const std::uint8_t> text) {
+  const auto word = FirstWord(text);
+  if (AllDigits(text) || IsByteDirective(word) || NumbersOnly(text) > 1) return false;
+  const Number first = NumberOf(word);
+  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
+  const auto after = AfterFirstWord(text);
+  return first.digits > 0 && byteValue && (after.empty() || (after.size() == 1 && after[0] == ','));
+}
 
 /// What a data line of text other than one or two digits gives, and the fix; empty when it
 /// gives what it plainly means.
@@ -630,27 +672,29 @@ void ListingChecker::PutByte(std::uint16_t value) {
              : goesOn     ? Overlap{overlap_.first, overlap_.count + 1}
                           : Overlap{address, 1};
   if (earlier != 0 && !goesOn) {
-    Emit(line_, Kind::Overlap,
-         "writes " + WordText(address) + " again, which line " + std::to_string(earlier) +
+    Emit(line_, Kind::Overlap, [&] {
+      return "writes " + WordText(address) + " again, which line " + std::to_string(earlier) +
              " wrote before: both records go out, and which one a loader keeps is its own "
              "choice; give each address one byte (one warning for the run of lines that write "
-             "again from here)");
+             "again from here)";
+    });
   }
   // The first byte that goes to 0000 after FFFF, in the record that runs past it or in one of
   // its own.
   const bool recordRunsPast =
       builder_.RecordAddress() + static_cast<std::size_t>(builder_.RecordCount()) == 0x10001;
   if (recordRunsPast || ranOn) {
-    std::string text =
-        "gives the byte " + ByteText(value) + " at 0000, since the address ran past FFFF";
-    if (recordRunsPast) {
-      text += ", in the record that starts at " + WordText(builder_.RecordAddress()) +
-              ", which loaders read in ways of their own";
-    }
-    Emit(line_, Kind::Wrap,
-         text +
+    Emit(line_, Kind::Wrap, [&] {
+      std::string text =
+          "gives the byte " + ByteText(value) + " at 0000, since the address ran past FFFF";
+      if (recordRunsPast) {
+        text += ", in the record that starts at " + WordText(builder_.RecordAddress()) +
+                ", which loaders read in ways of their own";
+      }
+      return text +
              "; keep the data at FFFF and below (an origin line :0000 right after FFFF starts "
-             "no record of its own: the address is 0000 already)");
+             "no record of its own: the address is 0000 already)";
+    });
   }
 }
 
@@ -836,17 +880,17 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
 
 void ListingChecker::CheckDataLine(std::span<const std::uint8_t> line, std::uint16_t value) {
   const auto text = WithoutTrailingBlanks(line);
-  if (text.size() <= 2 && AllDigits(text)) return;
-  std::string message = DataText(line, text, value);
-  if (!message.empty()) Emit(line_, Kind::DataText, std::move(message));
+  if ((text.size() <= 2 && AllDigits(text)) || GivesItself(text)) return;
+  Emit(line_, Kind::DataText, [&] { return DataText(line, text, value); });
 }
 
 void ListingChecker::CheckAddressLine(std::span<const std::uint8_t> line, LineKind kind,
                                       std::uint16_t value) {
   const auto text = WithoutTrailingBlanks(line);
   if (text.size() >= 2 && text.size() <= 5 && AllDigits(text.subspan(1))) return;
-  Emit(line_, Kind::AddressText,
-       AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address"));
+  Emit(line_, Kind::AddressText, [&] {
+    return AddressText(line, value, kind == LineKind::Origin ? "origin" : "start address");
+  });
 }
 
 void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
@@ -865,18 +909,20 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
       });
       return;
     }
-    Emit(line_, Kind::HashRemark,
-         QuoteOf(line) +
+    Emit(line_, Kind::HashRemark, [&] {
+      return QuoteOf(line) +
              " is ignored, as every line that starts with none of a hex digit, ':', '$' or ';' "
-             "is: a remark that starts with '#' is safe, but ';' is the listing's own");
+             "is: a remark that starts with '#' is safe, but ';' is the listing's own";
+    });
     return;
   }
   const auto rest = WithoutIndent(text);
   if (rest.size() == text.size()) {
-    Emit(line_, Kind::IgnoredText,
-         QuoteOf(line) +
+    Emit(line_, Kind::IgnoredText, [&] {
+      return QuoteOf(line) +
              " is ignored and gives nothing, since it starts with none of a hex digit, ':', "
-             "'$' or ';'; start a remark with ';', as one that starts with A to F is data");
+             "'$' or ';'; start a remark with ';', as one that starts with A to F is data";
+    });
     return;
   }
   if (MeantAsValue(rest)) {
