@@ -125,6 +125,8 @@ TEST(LstcheckTest, WarningsOfAKindAreBoundedAndEachKindCanBeTurnedOff) {
   bounded.files["a.lst"] = {listing};
   EXPECT_EQ(Check(bounded, {"a.lst"}), 1);
   EXPECT_EQ(count(bounded.error, "[ignored-value]\n"), 10U);
+  // Each one shown has its whole text, though none past them is made.
+  EXPECT_EQ(count(bounded.error, ": warning: '\\t3E' is ignored, since it starts with a tab"), 10U);
   EXPECT_EQ(count(bounded.error, "[empty]\n"), 1U);
   EXPECT_TRUE(bounded.error.ends_with(
       "a.lst: note: 15 more [ignored-value] warnings not shown; --all shows them\n"))
