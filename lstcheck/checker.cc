@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -942,63 +941,70 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
 void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
                                     std::uint64_t afterEnd, std::span<const std::uint8_t> lost) {
   if (file == FileKind::Utf16WithMark || file == FileKind::Utf16) {
-    Emit(1, Kind::Encoding,
-         std::string(file == FileKind::Utf16WithMark
-                         ? "the file is UTF-16 text (it starts with a UTF-16 byte order mark)"
-                         : "the file looks like UTF-16 text (every other byte is NUL, line "
-                           "after line)") +
+    Emit(1, Kind::Encoding, [&] {
+      return std::string(file == FileKind::Utf16WithMark
+                             ? "the file is UTF-16 text (it starts with a UTF-16 byte order mark)"
+                             : "the file looks like UTF-16 text (every other byte is NUL, line "
+                               "after line)") +
              ", and the converters, which read bytes, " + DataBytesGiven(dataBytes_) +
-             "; save it as ASCII text");
+             "; save it as ASCII text";
+    });
     return;
   }
   if (file == FileKind::IntelHex || file == FileKind::SRecords) {
     // With lone LF line ends the records run together into one line.
     const bool oneLine = loneLf > 0 && line_ <= 1;
     const std::string each = oneLine ? "the whole file is one " : "each record is an ";
-    Emit(1, Kind::NotListing,
-         std::string(file == FileKind::IntelHex
-                         ? "the file is Intel HEX records, not a byte listing: to the converters " +
-                               each + "origin line"
-                         : "the file is Motorola S-records, not a byte listing: to the "
-                           "converters " +
-                               each + "ignored line") +
+    Emit(1, Kind::NotListing, [&] {
+      return std::string(
+                 file == FileKind::IntelHex
+                     ? "the file is Intel HEX records, not a byte listing: to the converters " +
+                           each + "origin line"
+                     : "the file is Motorola S-records, not a byte listing: to the "
+                       "converters " +
+                           each + "ignored line") +
              (oneLine ? " (its line ends are lone LFs)" : "") + ", and they " +
-             DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix));
+             DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix);
+    });
     return;
   }
   if (file == FileKind::Assembler) {
-    Emit(1, Kind::NotListing,
-         "the file looks like an assembler's listing, with an address and bytes at the start "
-         "of its lines, not a byte listing: the converters " +
+    Emit(1, Kind::NotListing, [&] {
+      return "the file looks like an assembler's listing, with an address and bytes at the start "
+             "of its lines, not a byte listing: the converters " +
              DataBytesGiven(dataBytes_) +
              (dataBytes_ == 0 ? "; "
                               : ", one for each line that starts with a hex digit, from the "
                                 "last two on it; ") +
              "have the assembler write a binary or an Intel HEX file, and read that with "
-             "hexlist, which reads a hex file into a listing");
+             "hexlist, which reads a hex file into a listing";
+    });
     return;
   }
   if (harmfulLfLine_ != 0) {
     std::string lone = CountOf(loneLf, "lone LF byte");
     if (loneLf == 1) lone = "a lone LF byte";
-    Emit(harmfulLfLine_, Kind::LineEnds,
-         lone + (loneLf == 1 ? " does" : " do") +
+    Emit(harmfulLfLine_, Kind::LineEnds, [&] {
+      return lone + (loneLf == 1 ? " does" : " do") +
              " not end a line, only CR LF or CR does, so the lines around " +
              (loneLf == 1 ? "it" : "them") +
              " run together and only 255 bytes of a line count (Unix line ends?); " +
-             std::string(LineEndsFix));
+             std::string(LineEndsFix);
+    });
   }
   if (afterEnd > 0) {
-    Emit(subLine, Kind::AfterEnd,
-         "a Ctrl-Z (SUB) ends the listing here, and " +
+    Emit(subLine, Kind::AfterEnd, [&] {
+      return "a Ctrl-Z (SUB) ends the listing here, and " +
              (afterEnd == 1 ? std::string("the byte after it is")
                             : "the " + std::to_string(afterEnd) + " bytes after it are") +
-             " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it");
+             " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it";
+    });
   }
   if (dataBytes_ == 0) {
-    Emit(1, Kind::Empty,
-         "the listing gives no data byte, so the converters write the end record alone; a "
-         "data line starts with a hex digit in its first column");
+    Emit(1, Kind::Empty, [&] {
+      return "the listing gives no data byte, so the converters write the end record alone; a "
+             "data line starts with a hex digit in its first column";
+    });
   }
 }
 
@@ -1007,11 +1013,7 @@ void ListingChecker::Emit(std::uint64_t line, Kind kind, Text&& text) {
   Warning warning{line, kind, {}};
   // A warning held back is counted later, so its text is always made.
   if (shortStartLine_ != 0 || sink_.NeedsText(kind)) {
-    if constexpr (std::is_invocable_v<Text>) {
-      warning.text = text();
-    } else {
-      warning.text = std::forward<Text>(text);
-    }
+    warning.text = text();
   }
   Send(std::move(warning));
 }
