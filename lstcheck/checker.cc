@@ -299,12 +299,15 @@ bool IsByteDirective(std::span<const std::uint8_t> word) {
 }
 
 /// The numbers of `text` and nothing else, separated by blanks or commas: how many there
-/// are, or 0 if the text is more than that.
-std::size_t NumbersOnly(std::span<const std::uint8_t> text) {
+/// are, or 0 if the text is more than that; and whether each is a byte's two digits at most.
+std::size_t NumbersOnly(std::span<const std::uint8_t> text, bool* bytes = nullptr) {
   std::size_t count = 0;
+  if (bytes != nullptr) *bytes = true;
   while (!text.empty()) {
     const auto word = FirstWord(text);
-    if (NumberOf(word).digits == 0) return 0;
+    const std::size_t digits = NumberOf(word).digits;
+    if (digits == 0) return 0;
+    if (bytes != nullptr && digits > 2) *bytes = false;
     ++count;
     text = text.subspan(word.size());
     while (!text.empty() && (IsBlank(text[0]) || text[0] == ',')) text = text.subspan(1);
@@ -365,9 +368,11 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
            directive;
   }
   const Number first = NumberOf(word);
-  if (const std::size_t numbers = NumbersOnly(text); numbers > 1) {
-    return oneByte + ": it is " + std::to_string(numbers) +
-           " bytes on one line, and only the last two hex digits of a line count; write each "
+  bool bytes = true;
+  if (const std::size_t numbers = NumbersOnly(text, &bytes); numbers > 1) {
+    // A dump's words (od, hexdump) are numbers of more than a byte.
+    return oneByte + ": it is " + std::to_string(numbers) + (bytes ? " bytes" : " numbers") +
+           " on one line, and only the last two hex digits of a line count; write each "
            "byte on a line of its own";
   }
   // A number alone, as 0x3E, 3Eh, 0C9h or 3E, gives itself.

@@ -692,13 +692,13 @@ TABLE += [
     # A dump of bytes, as od and hexdump write one, is no assembler's listing.
     ("od's dump", crlf(b"0000000 053e 0021 7720 203d", b"0000010 c9fd 4b4f 0000 0000",
                        b"0000020 c9fd 4b4f 0000 0000", b"0000030"),
-     ["1: warning: '0000000 053e 0021 7720 203d' gives the one byte 3D: it is 5 bytes on one "
+     ["1: warning: '0000000 053e 0021 7720 203d' gives the one byte 3D: it is 5 numbers on one "
       "line, and only the last two hex digits of a line count; write each byte on a line of its "
       "own [data-text]",
-      "2: warning: '0000010 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 bytes on one "
+      "2: warning: '0000010 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 numbers on one "
       "line, and only the last two hex digits of a line count; write each byte on a line of its "
       "own [data-text]",
-      "3: warning: '0000020 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 bytes on one "
+      "3: warning: '0000020 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 numbers on one "
       "line, and only the last two hex digits of a line count; write each byte on a line of its "
       "own [data-text]",
       "4: warning: '0000030' gives the one byte 30: a data line gives the value of its last two "
