@@ -533,7 +533,10 @@ SLIPS = [b"3F ; byte", b"\t3E 05", b"  3E,", b"\t3E\tLD A,n", b"    0x3E,", b"  
          b"  : 0100", b"  $ 0100", b"DEAD", b"0100", b"3E 01", b"DB 3Eh", b"Entry point",
          b":0100 ; reset", b"$12345", b":", b":0x100", b"A\x00", b"\x00:0100", b"\x00\x00",
          b"Loop", b"# note", b"1" * 300, b":" + b"2" * 300, b"\xef\xbb\xbf3E", b"  ADD A,B",
-         b"0x3E,", b"3E,05", b"  C9", b"\x00", b"3E\n01", b"; a\n3E", b"\n"]
+         b"0x3E,", b"3E,05", b"  C9", b"\x00", b"3E\n01", b"; a\n3E", b"\n",
+         b"; " + b"0" * 260 + b"\n05", b"C9 ; RET\n; ---\n", b"\x00" * 300 + b":0200", b"#05",
+         b"#$05", b"$05", b"$0200", b"0C9h", b"  2 bytes: address", b"\t3E\tLD A,n",
+         b"\xef\xbb\xbf; part two", b"\xef\xbb\xbf  3E", b"3E05"]
 
 
 def with_slips(rng, listing):
