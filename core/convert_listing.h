@@ -74,28 +74,63 @@ void PutListingLine(Builder& builder, LineKind kind, std::uint16_t value) {
   }
 }
 
+/// What a tool that numbers or checks the lines is shown of each, beside its builder: `Line` with
+/// the line's number and kind, once the reader holds the line (LineText, LineValue,
+/// SkippedBytes) and before the builder takes what it gives.
+template <class Watch, class Reader>
+concept LineWatch = requires(Watch& watch, std::uint64_t line, LineKind kind,
+                             const Reader& reader) {
+  watch.Line(line, kind, reader);
+};
+
+/// A LineWatch that the whole-block path can show a run of two-digit data lines before the
+/// builder takes any of it: `DataLines` with the number of the run's first line and the units
+/// (ListingReader::DataLineUnits), of which the builder then takes a leading part.
+template <class Watch, class Reader>
+concept BlockWatch = LineWatch<Watch, Reader> &&
+    requires(Watch& watch, std::uint64_t line, std::span<const std::uint8_t> units) {
+  watch.DataLines(line, units);
+};
+
+/// The converters' watch: nothing is shown, and nothing of it is left in their loop.
+struct NoWatch {
+  template <class Reader>
+  void Line(std::uint64_t /*line*/, LineKind /*kind*/, const Reader& /*reader*/) {}
+  void DataLines(std::uint64_t /*line*/, std::span<const std::uint8_t> /*units*/) {}
+};
+
 /// Reads the whole listing and hands its items to `builder` in the order of their lines: an
 /// origin line (":" and an address) to SetOrigin, a start line ("$" and an address) to
 /// SetStart, a data line (starting with a hex digit) to PutByte. Every other line is ignored.
-/// Finish comes last. A template so that tests can watch the calls with a builder of their own.
-template <ReadPath Path = ReadPath::WholeBlock, ListingBuilder Builder>
-void ConvertListing(ListingReader& reader, Builder& builder) {
-  static_assert(Path == ReadPath::LineByLine || BlockBuilder<Builder>);
+/// Reset comes first and Finish last. The lines are numbered on from `lines` (a tool that
+/// reads several files as one counts on), and `watch` is shown each; returns the count at the
+/// end. A template so that tests can watch the calls with a builder of their own.
+template <ReadPath Path = ReadPath::WholeBlock, class Stop, ListingBuilder Builder,
+          LineWatch<ListingReader<Stop>> Watch = NoWatch>
+std::uint64_t ConvertListing(ListingReader<Stop>& reader, Builder& builder, Watch&& watch = {},
+                             std::uint64_t lines = 0) {
+  static_assert(Path == ReadPath::LineByLine ||
+                (BlockBuilder<Builder> && BlockWatch<Watch, ListingReader<Stop>>));
   builder.Reset();
   while (!reader.AtEndOfInput()) {
     // How the whole-block path keeps to the line-by-line one: ListingReader::DataLineUnits.
     if constexpr (Path == ReadPath::WholeBlock) {
       const auto units = reader.DataLineUnits();
+      if (!units.empty()) watch.DataLines(lines + 1, units);
       const std::size_t taken = units.empty() ? 0 : builder.PutDataLines(units);
       if (taken > 0) {
         reader.TakeUnits(taken);
+        lines += taken;
         continue;
       }
     }
     const LineKind kind = KindOfLine(reader.ReadListingLine());
+    ++lines;
+    watch.Line(lines, kind, reader);
     PutListingLine(builder, kind, reader.LineValue());
   }
   builder.Finish();
+  return lines;
 }
 
 }  // namespace hexconv

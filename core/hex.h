@@ -11,6 +11,10 @@ namespace hexconv {
 /// The sixteen digits, in order of their values.
 inline constexpr std::string_view HexDigits = "0123456789ABCDEF";
 
+/// Every byte that is a hex digit to the listing reader: the sixteen, then the six letters in
+/// lower case.
+inline constexpr std::string_view AnyCaseHexDigits = "0123456789ABCDEFabcdef";
+
 /// The three bytes that mean something in a listing's text, and in a hex file's: CR and LF end
 /// lines, SUB (Ctrl-Z) ends the input.
 inline constexpr std::uint8_t Cr = 0x0D;

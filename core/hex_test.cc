@@ -49,6 +49,9 @@ TEST(HexTest, DataLinesStartWithExactlyTheHexDigits) {
     const bool digit = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'F') ||
                        (byte >= 'a' && byte <= 'f');
     EXPECT_EQ(IsHexDigit(static_cast<std::uint8_t>(byte)), digit) << byte;
+    // The whole-block path's table of digit pairs is made from this list.
+    EXPECT_EQ(AnyCaseHexDigits.find(static_cast<char>(byte)) != std::string_view::npos, digit)
+        << byte;
   }
 }
 

@@ -21,11 +21,13 @@ class LineWriter {
   void WriteDataRecord(std::uint16_t address, std::span<const std::uint8_t> bytes,
                        std::span<const std::uint8_t> digits) {
     std::uint8_t* const line = output_.LineSpace();
-    // A whole record, the common line, with its length known here.
-    const std::size_t size = bytes.size() == MaxRecordBytes
-                                 ? Lines::EncodeDataLine(line, address, bytes.first(MaxRecordBytes),
-                                                         digits.first(2 * MaxRecordBytes))
-                                 : Lines::EncodeDataLine(line, address, bytes, digits);
+    // A whole record, the common line, encoded by the encoders' instance for MaxRecordBytes,
+    // whose copy and sum have their length fixed when compiled.
+    const std::size_t size =
+        bytes.size() == MaxRecordBytes
+            ? Lines::EncodeDataLine(line, address, bytes.first<MaxRecordBytes>(),
+                                    digits.first<2 * MaxRecordBytes>())
+            : Lines::EncodeDataLine(line, address, bytes, digits);
     output_.template TakeLine<Lines::DataLine>(size);
   }
 

@@ -5,12 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "core/hex.h"
 #include "core/input_file.h"
 #include "core/location.h"
-#include "core/output_stream.h"
+#include "core/system.h"
 #include "core/vector_ops.h"
 
 namespace hexconv {
@@ -42,20 +43,38 @@ inline constexpr std::array<std::uint8_t, 256> ByteKinds = MakeByteKinds();
 
 }  // namespace detail
 
+/// What a ListingReader does after a read that failed with `errorNumber` at `where`
+/// (Failed), and whether it asks its input for a break (HearsBreaks) and then ends the run
+/// (Interrupted, which does not return). Chosen where the reader is made, so that neither
+/// costs the reading anything until it comes.
+template <class Stop>
+concept ReadStop = requires(Stop& stop, int errorNumber, Location where) {
+  stop.Failed(errorNumber, where);
+  requires !Stop::HearsBreaks || requires { stop.Interrupted(); };
+};
+
+/// A tool's reader of a file: a failed read is the end of the input (the tool learns of it
+/// from its file), and no break is asked for: the tools leave a break to the signal's own
+/// action. The converters' reader of standard input ends the run instead (EndOfRun,
+/// core/converter_reader.h).
+struct EndOfFile {
+  static constexpr bool HearsBreaks = false;
+  void Failed(int /*errorNumber*/, Location /*where*/) {}
+};
+
 /// Reads a listing, one line at a time. Lines end with CR LF or a lone CR; a SUB byte or the
-/// end of the file ends the input.
+/// end of the file ends the input. A tool's reader is `ListingReader reader(file)`, the
+/// converters' `ListingReader reader(input, output)`.
+template <ReadStop Stop = EndOfFile>
 class ListingReader {
  public:
   static constexpr std::size_t BlockSize = 128;
   static constexpr std::size_t MaxLineLength = 255;
 
-  /// The converters' reader of standard input: a failed read or a break ends the run through
-  /// `output`, as every failure of theirs does.
-  ListingReader(InputFile& input, OutputStream& output) : input_(input), output_(&output) {}
-  /// A tool's reader of a file: a failed read is the end of the input (the tool learns of it
-  /// from its file). Its file must say no break, as InputFile does unless told otherwise: the
-  /// tools leave a break to the signal's own action.
-  explicit ListingReader(InputFile& input) : input_(input) {}
+  /// A reader of `input` whose Stop is made of `made`: of nothing for a tool's reader, of the
+  /// output stream for the converters'.
+  template <class... Made>
+  explicit ListingReader(InputFile& input, Made&... made) : input_(input), stop_(made...) {}
   ListingReader(const ListingReader&) = delete;
   ListingReader& operator=(const ListingReader&) = delete;
   ~ListingReader() = default;
@@ -144,7 +163,9 @@ class ListingReader {
     // Once a read has said end of file nothing reads again: on a terminal it would wait for
     // another Ctrl-D.
     if (ended_) return false;
-    if (input_.BreakRequested()) Interrupt();
+    if constexpr (Stop::HearsBreaks) {
+      if (input_.BreakRequested()) Interrupt();
+    }
     IoResult result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
     if (result.status != IoStatus::Done) result = ReadAgain(result, where);
     const std::size_t count = std::min(result.count, BlockSize);
@@ -171,7 +192,7 @@ class ListingReader {
   void ReadLineByteByByte();
 
   InputFile& input_;
-  OutputStream* output_ = nullptr;  // none for a tool's reader of a file
+  [[no_unique_address]] Stop stop_;
   // Blocks are read in after room for the start of a cut line (CarryCutLine).
   static constexpr std::size_t CarryRoom = 3;
   std::size_t next_ = CarryRoom;
@@ -184,5 +205,67 @@ class ListingReader {
   std::array<std::uint8_t, CarryRoom + BlockSize + vector_ops::ReadSlack> block_{};
   std::array<std::uint8_t, MaxLineLength> line_{};
 };
+
+template <ReadStop Stop>
+IoResult ListingReader<Stop>::ReadAgain(IoResult result, Location where) {
+  while (result.status == IoStatus::Interrupted) {
+    if constexpr (Stop::HearsBreaks) {
+      if (input_.BreakRequested()) Interrupt();
+    }
+    result = input_.Read(std::span(block_.data() + CarryRoom, BlockSize));
+  }
+  if (result.status == IoStatus::Done) return result;
+  stop_.Failed(ErrorNumber(result, false), where);
+  return {};  // the end of the input, to a tool's reader
+}
+
+template <ReadStop Stop>
+void ListingReader<Stop>::Interrupt() {
+  stop_.Interrupted();
+}
+
+template <ReadStop Stop>
+void ListingReader<Stop>::CarryCutLine() {
+  const std::size_t length = size_ - next_;
+  const std::uint8_t* const cut = block_.data() + next_;
+  for (std::size_t i = 0; i < length; ++i) {
+    // The line ends in this block at a SUB, or at a CR with the next byte beside it; else
+    // taking it reads the next block.
+    if (cut[i] == Sub || (cut[i] == Cr && i + 1 < length)) return;
+  }
+  // The last CarryRoom bytes of the block end with the line's start, and go just before the
+  // next block; taken with the byte after them, which the read then replaces, in one word.
+  std::uint32_t last = 0;
+  static_assert(sizeof last == CarryRoom + 1);
+  std::memcpy(&last, block_.data() + size_ - CarryRoom, sizeof last);
+  std::memcpy(block_.data(), &last, sizeof last);
+  ReadBlock(locations::ReadLine);
+  next_ = CarryRoom - length;
+}
+
+template <ReadStop Stop>
+void ListingReader<Stop>::ReadLineByteByByte() {
+  constexpr Location where = locations::ReadLine;
+  // Take bytes up to the line's end, or until the line is full; the byte after the 255th is
+  // not looked at here.
+  std::size_t length = 0;
+  while (length < MaxLineLength) {
+    const int next = PeekByte(where);
+    if (next == NoMoreInput || next == Cr || next == Sub) break;
+    line_[length++] = static_cast<std::uint8_t>(next);
+    ++next_;
+  }
+  lineText_ = std::span(line_.data(), length);
+  lineValue_ = ParseHex(lineText_);
+  // Skip what is left of the line, up to and including its CR.
+  for (;;) {
+    const int next = PeekByte(where);
+    if (next == NoMoreInput || next == Sub) return;
+    ++next_;
+    if (next == Cr) break;
+    ++skippedBytes_;
+  }
+  if (PeekByte(where) == Lf) ++next_;
+}
 
 }  // namespace hexconv

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/convert_listing.h"
+#include "core/converter_reader.h"
 #include "core/vector_ops.h"
 #include "tests/support/both_paths.h"
 #include "tests/support/fake_system.h"
@@ -35,7 +36,7 @@ struct CallLog {
   void PutByte(std::uint16_t value) { Add("byte", value); }
   /// The whole-block path's data lines, written down as PutByte of each.
   std::size_t PutDataLines(std::span<const std::uint8_t> units) {
-    constexpr std::size_t Most = ListingReader::BlockSize / 4;
+    constexpr std::size_t Most = ListingReader<>::BlockSize / 4;
     std::array<std::uint8_t, Most + vector_ops::WriteSlack> bytes{};
     std::array<std::uint8_t, 2 * (Most + vector_ops::WriteSlack)> digits{};
     const std::size_t count =

@@ -10,7 +10,7 @@
 namespace hexconv {
 
 void OutputStream::WritePieces(LineLayout layout, std::size_t size) {
-  std::array<std::uint8_t, MaxLine> line{};
+  std::array<std::uint8_t, MaxRecordLine> line{};
   std::memcpy(line.data(), buffer_.data(), size);
   const std::size_t fixed = FixedWidth(layout);
   const std::uint8_t* next = line.data();

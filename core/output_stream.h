@@ -34,9 +34,9 @@ class OutputStream {
   ~OutputStream() = default;
 
   /// The longest record line.
-  static constexpr std::size_t MaxLine = 80;
+  static constexpr std::size_t MaxRecordLine = 80;
 
-  /// Where the next record line, of up to MaxLine characters, is to be encoded for TakeLine.
+  /// Where the next record line, of up to MaxRecordLine characters, is to be encoded for TakeLine.
   std::uint8_t* LineSpace() { return buffer_.data() + fill_; }
 
   /// Writes the `size` characters encoded at LineSpace, laid out as `Layout` (a writer's
@@ -45,7 +45,7 @@ class OutputStream {
   /// each piece is a write of its own.
   template <const auto& Layout>
   void TakeLine(std::size_t size) {
-    static_assert(LongestLine(Layout) <= MaxLine, "a line of this layout overruns LineSpace");
+    static_assert(LongestLine(Layout) <= MaxRecordLine, "a line of this layout overruns LineSpace");
     if (charDevice_) {
       WritePieces(Layout, size);
       return;
@@ -68,8 +68,10 @@ class OutputStream {
   static Report FormatReport(int errorNumber, Location where);
 
  private:
-  /// TakeLine to a character device, whose buffer is empty between pieces.
-  void WritePieces(LineLayout layout, std::size_t size);
+  /// TakeLine to a character device, whose buffer is empty between pieces. Out of line: a run
+  /// takes either this path or the buffer's, and inlined into the whole-block path
+  /// (RecordBuilder::PutDataLines, flattened) it only crowds the buffer's.
+  [[gnu::noinline]] void WritePieces(LineLayout layout, std::size_t size);
   /// Writes the buffer out; `where` names what a failure stops at.
   void PassOn(Location where) {
     if (fill_ == 0) return;
@@ -99,7 +101,7 @@ class OutputStream {
   void WriteOutForExit();
 
   /// Room past the buffer for a whole line.
-  static constexpr std::size_t Room = MaxLine;
+  static constexpr std::size_t Room = MaxRecordLine;
 
   System& system_;
   const bool charDevice_;

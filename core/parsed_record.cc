@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/hex.h"
+#include "core/text.h"
 
 namespace hexconv::record_parsing {
 
@@ -17,19 +18,6 @@ ParsedRecord Faulty(std::string fault, bool framed) {
 std::string Shown(std::uint8_t byte) {
   if (byte >= 0x20 && byte < 0x7F) return std::string("'") + static_cast<char>(byte) + "'";
   return "the byte " + HexText(byte, 2);
-}
-
-std::string HexText(std::uint64_t value, std::size_t fewest) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), HexDigits[value & 0xFU]);
-    value >>= 4;
-  } while (value != 0 || digits.size() < fewest);
-  return digits;
-}
-
-std::string CountOf(std::uint64_t count, std::string_view what) {
-  return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
 }
 
 std::uint32_t BigEndian(std::span<const std::uint8_t> bytes) {

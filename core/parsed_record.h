@@ -89,12 +89,6 @@ std::string Decode(std::span<const std::uint8_t> line, std::size_t first, LineBy
 /// A byte as a fault shows it: the character, or its value when it is not printable.
 std::string Shown(std::uint8_t byte);
 
-/// `value` in upper-case hex digits, at least `fewest` of them.
-std::string HexText(std::uint64_t value, std::size_t fewest = 4);
-
-/// `count` and `what`, with an "s" for any count but one.
-std::string CountOf(std::uint64_t count, std::string_view what);
-
 /// The value of `bytes`, the first the highest.
 std::uint32_t BigEndian(std::span<const std::uint8_t> bytes);
 

@@ -51,7 +51,10 @@ class RecordBuilder {
 
   /// PutByte of each leading two-digit data line of `units` (4 bytes each, readable for
   /// vector_ops::ReadSlack past their end), at most MaxRecordBytes; returns how many.
-  std::size_t PutDataLines(std::span<const std::uint8_t> units) {
+  /// Flattened: the record it closes is encoded and written by code inlined here, as the
+  /// inliner's budget would otherwise decide by a format's line (an Intel line, one piece
+  /// longer, went out of line, at 0.35 instructions more per listing byte).
+  [[gnu::flatten]] std::size_t PutDataLines(std::span<const std::uint8_t> units) {
     const auto count = static_cast<std::size_t>(recordCount_);
     const std::size_t got =
         vector_ops::DecodeDataLines(units.data(), std::min(units.size() / 4, MaxRecordBytes),

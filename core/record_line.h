@@ -15,6 +15,11 @@
 
 namespace hexconv {
 
+/// The digits of `count` data bytes, two each; dynamic where the count is.
+constexpr std::size_t DigitCount(std::size_t count) {
+  return count == std::dynamic_extent ? std::dynamic_extent : 2 * count;
+}
+
 /// One piece of a record line: its width in characters, and where a failed write of it stops
 /// the run. The data piece stands once for each data byte, two digits each.
 struct Piece {
@@ -77,9 +82,12 @@ inline std::uint8_t* PutHexWord(std::uint8_t* out, std::uint16_t value) {
   return PutHexByte(PutHexByte(out, value >> 8U), value & 0xFFU);
 }
 
-/// The upper-case `digits` of `bytes`, two for each. Adds the bytes to `sum`.
-inline std::uint8_t* PutData(std::uint8_t* out, std::span<const std::uint8_t> bytes,
-                             std::span<const std::uint8_t> digits, unsigned& sum) {
+/// The upper-case `digits` of `bytes`, two for each. Adds the bytes to `sum`. With `Count`
+/// fixed, as for a whole record, the copy and the sum are of a known length.
+template <std::size_t Count>
+inline std::uint8_t* PutData(std::uint8_t* out, std::span<const std::uint8_t, Count> bytes,
+                             std::span<const std::uint8_t, DigitCount(Count)> digits,
+                             unsigned& sum) {
   vector_ops::CopyShort(out, digits.data(), digits.size());
   sum += vector_ops::SumBytes(bytes);
   return out + digits.size();

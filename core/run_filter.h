@@ -3,6 +3,7 @@
 
 #include "core/address_sanitizer.h"
 #include "core/convert_listing.h"
+#include "core/converter_reader.h"
 #include "core/listing_reader.h"
 #include "core/output_stream.h"
 #include "core/record_builder.h"

@@ -73,9 +73,8 @@ struct PairValueTable {
 inline PairValueTable pairValues{};
 
 inline void FillPairValues() {
-  constexpr std::string_view Digits = "0123456789ABCDEFabcdef";
-  for (const char high : Digits) {
-    for (const char low : Digits) {
+  for (const char high : AnyCaseHexDigits) {
+    for (const char low : AnyCaseHexDigits) {
       const auto first = static_cast<unsigned char>(high);
       const auto second = static_cast<unsigned char>(low);
       pairValues.values[first | static_cast<std::size_t>(second) << 8U] =

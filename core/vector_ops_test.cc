@@ -35,9 +35,9 @@ TEST(VectorOpsTest, DecodeTakesExactlyTheLeadingDataLines) {
       for (unsigned byte = 0; byte < 256; ++byte) {
         std::array<std::uint8_t, 4 * Units + vector_ops::ReadSlack> text{};
         for (std::size_t u = 0; u < Units; ++u) {
-          static constexpr char Digits[] = "0123456789ABCDEFabcdef";
-          text[4 * u] = static_cast<std::uint8_t>(Digits[(u + byte) % 22]);
-          text[4 * u + 1] = static_cast<std::uint8_t>(Digits[(3 * u + place) % 22]);
+          constexpr std::string_view Digits = AnyCaseHexDigits;
+          text[4 * u] = static_cast<std::uint8_t>(Digits[(u + byte) % Digits.size()]);
+          text[4 * u + 1] = static_cast<std::uint8_t>(Digits[(3 * u + place) % Digits.size()]);
           text[4 * u + 2] = 0x0D;
           text[4 * u + 3] = 0x0A;
         }

@@ -13,6 +13,12 @@
 
 namespace hexconv {
 
+/// How the reading of a tool's file ended: to its end, or at a read that failed.
+struct FileRead {
+  bool read = true;  ///< False when a read of the file failed; `code` is the system's.
+  int code = 0;
+};
+
 /// A tool's file as the listing reader reads it: in large blocks from the file, which the
 /// reader takes in its own small ones. A failed read, the end of the input to the reader, is
 /// kept here for the tool to report. A tool that looks at every byte of the file on the way
@@ -52,6 +58,8 @@ class BlockInput : public InputFile {
 
   /// Whether a read of the file failed, which ended it.
   bool Failed() const { return failureCode_.has_value(); }
+  /// How the reading has ended so far.
+  FileRead Read() const { return failureCode_ ? FileRead{false, *failureCode_} : FileRead{}; }
   /// The system's error code of the failed read; only once Failed().
   int FailureCode() const { return *failureCode_; }
 

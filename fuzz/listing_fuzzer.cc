@@ -176,8 +176,6 @@ hexconv::FakeSystem Setup(std::span<const std::uint8_t> input, std::uint32_t cut
   return system;
 }
 
-constexpr std::string_view LastWriteOut = "0001:0003";
-
 struct Run {
   std::string output;
   std::vector<Call> log;
@@ -312,7 +310,7 @@ std::string_view CheckReport(std::string_view text, int status, const hexconv::F
     reading.push_back(hexconv::LocationText(where));
   }
   const bool atWriter = published(hexconv::WriterLocations(format));
-  const bool atLastWriteOut = location == LastWriteOut;
+  const bool atLastWriteOut = location == hexconv::LocationText(hexconv::locations::LastWriteOut);
   if (onWrite ? !(atWriter || atLastWriteOut) : !published(reading)) {
     Fault("not a published location for this call", report);
   }

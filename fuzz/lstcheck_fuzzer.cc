@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "core/convert_listing.h"
+#include "core/converter_reader.h"
 #include "core/listing_reader.h"
 #include "core/output_stream.h"
 #include "core/record_builder.h"

@@ -6,7 +6,9 @@
 # in build-fuzz/ to replay with: build-fuzz/NAME_fuzzer build-fuzz/crash-...
 #   listing: every converter's output, and its runs with a fault, checked against its rules;
 #   both_paths: the whole-block path against the line-by-line one;
-#   lstcheck: its findings and map, read in pieces, against the converters' own reading.
+#   lstcheck: its findings and map, read in pieces, against the converters' own reading;
+#   hexlist: its listing and its one error line, read in pieces, and the round trip back;
+#   romimage: its images and exit status, read in pieces, against a plain model of the rules.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

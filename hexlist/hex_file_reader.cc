@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/hex.h"
+#include "core/text.h"
 
 namespace hexconv::hexlist {
 
@@ -21,22 +22,10 @@ constexpr std::string_view NulPadding =
 
 constexpr std::string_view CannotHold = ", past FFFF: a 16-bit listing cannot hold it";
 
-bool IsBlank(std::uint8_t byte) { return byte == ' ' || byte == '\t'; }
-
 bool IsNul(std::uint8_t byte) { return byte == 0; }
 
-/// What may follow the Ctrl-Z that ends a file: more of them, NUL padding, blanks, line ends.
-bool IsPadding(std::uint8_t byte) {
-  return byte == Sub || byte == 0 || byte == Cr || byte == Lf || IsBlank(byte);
-}
-
 /// `value` in upper-case hex digits, at least four.
-std::string Hex(std::uint64_t value) { return record_parsing::HexText(value); }
-
-std::span<const std::uint8_t> WithoutTrailingBlanks(std::span<const std::uint8_t> line) {
-  while (!line.empty() && IsBlank(line.back())) line = line.first(line.size() - 1);
-  return line;
-}
+std::string Hex(std::uint64_t value) { return HexText(value); }
 
 /// Why a file's first record is none of any format's.
 std::string NoFormat() {

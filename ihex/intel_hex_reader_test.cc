@@ -13,24 +13,6 @@
 namespace hexconv {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& line) {
-  return {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()};
-}
-
-/// What a reader makes of the last of `lines`, read in turn as a file; every line before it
-/// must be sound.
-std::string LastOf(const std::vector<std::string>& lines) {
-  IntelHexReader reader;
-  std::string last;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    last = Described(reader.Read(Bytes(lines[i]), i + 1));
-    if (i + 1 < lines.size()) {
-      EXPECT_EQ(last.find("fault"), std::string::npos) << lines[i];
-    }
-  }
-  return last;
-}
-
 TEST(IntelHexReaderTest, ReadsEachRecordInTheLightOfThoseBefore) {
   struct Case {
     std::vector<std::string> lines;
@@ -63,7 +45,8 @@ TEST(IntelHexReaderTest, ReadsEachRecordInTheLightOfThoseBefore) {
       {{":00000001FF", "S9030000FC"},
        "fault: the line is not an Intel HEX record: it does not start with ':'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LastOf(c.lines), c.last) << c.lines.back();
+  for (const Case& c : cases)
+    EXPECT_EQ(LastRecordOf<IntelHexReader>(c.lines), c.last) << c.lines.back();
 }
 
 TEST(IntelHexReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
@@ -96,16 +79,16 @@ TEST(IntelHexReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
        "fault: a start segment address record (03) holds 2 bytes, but one holds 4"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Described(IntelHexReader::ParseLine(Bytes(c.line))), c.record) << c.line;
+    EXPECT_EQ(Described(IntelHexReader::ParseLine(AsBytes(c.line))), c.record) << c.line;
   }
 }
 
 TEST(IntelHexReaderTest, AFileEndsWithItsEndRecordAlone) {
   IntelHexReader reader;
   EXPECT_EQ(reader.EndOfFile(), "the file ends without an end record (01): it may be cut short");
-  reader.Read(Bytes(":030100003E01C9F4"), 1);
+  reader.Read(AsBytes(":030100003E01C9F4"), 1);
   EXPECT_NE(reader.EndOfFile(), "");
-  reader.Read(Bytes(":00010001FE"), 2);
+  reader.Read(AsBytes(":00010001FE"), 2);
   EXPECT_EQ(reader.EndOfFile(), "");
 }
 

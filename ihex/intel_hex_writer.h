@@ -40,10 +40,12 @@ struct IntelHexLines {
   });
 
   /// The data line of 1 to MaxRecordBytes `bytes` at `address`, with their upper-case
-  /// `digits`, put at `out`. Returns its length.
+  /// `digits`, put at `out`. Returns its length. `Count` is MaxRecordBytes for a whole record,
+  /// dynamic for the others.
+  template <std::size_t Count>
   static std::size_t EncodeDataLine(std::uint8_t* out, std::uint16_t address,
-                                    std::span<const std::uint8_t> bytes,
-                                    std::span<const std::uint8_t> digits) {
+                                    std::span<const std::uint8_t, Count> bytes,
+                                    std::span<const std::uint8_t, DigitCount(Count)> digits) {
     const auto count = static_cast<unsigned>(bytes.size());
     unsigned sum = count + (address >> 8U) + (address & 0xFFU) + DataType;
     std::uint8_t* end = line::Put(out, ":");

@@ -8,10 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/convert_listing.h"
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/block_input.h"
 #include "frame/host.h"
 
 namespace hexconv::lstcheck {
@@ -47,8 +49,8 @@ inline constexpr std::array<KindInfo, 13> Kinds = {{
     {"line-ends", "Lone LF bytes, which end no line.", true},
     {"encoding", "Bytes that are not ASCII text.", true},
     {"data-text", "A data line of anything but one or two hex digits.", true},
-    {"address-text", "An origin or start line not of one to four hex digits.", true},
-    {"ignored-value", "An indented line that starts with a value.", true},
+    {"address-text", "An origin or start line that does not set what it seems to.", true},
+    {"ignored-value", "An ignored line that starts with a value.", true},
     {"ignored-text", "A line that starts with none of a hex digit, :, $ and ;.", true},
     {"hash-remark", "A remark that starts with #.", false},
     {"long-line", "A data, origin or start line longer than 255 bytes.", true},
@@ -75,6 +77,24 @@ struct Warning {
 struct WarningSink {
   virtual ~WarningSink() = default;
   virtual void Warn(const Warning& warning) = 0;
+  /// Whether warnings of `kind` are shown at all: a file that is no listing is checked line by
+  /// line when not-listing is not.
+  virtual bool Shown(Kind /*kind*/) const { return true; }
+  /// Whether the next warning of `kind` needs its text; when not, Warn gets it without one,
+  /// to be counted, and the checker spends nothing on its words.
+  virtual bool NeedsText(Kind /*kind*/) const { return true; }
+};
+
+/// What the reader skips of a line past its first 255 bytes and still matters: a lone LF
+/// there before a piece that gives something, and the text after a line's leading NULs when
+/// they fill the counted part.
+struct LineTail {
+  std::uint64_t line = 0;               ///< The line's number.
+  bool lfGives = false;                 ///< A lone LF past byte 255 before a hex digit, ':' or '$'.
+  std::uint64_t nuls = 0;               ///< The leading NULs, when there are 255 or more; else 0.
+  std::uint16_t value = 0;              ///< ParseHex of the text after those NULs, up to CR or LF.
+  std::array<std::uint8_t, 41> text{};  ///< Its start, one byte more than a quote shows.
+  std::size_t size = 0;
 };
 
 /// The memory that a listing's records fill, as the converters write them: a RecordWriter
@@ -118,23 +138,21 @@ class ListingChecker {
  public:
   explicit ListingChecker(WarningSink& sink) : sink_(sink), lines_(*this), builder_(map_) {}
 
-  /// How a check ended.
-  struct Outcome {
-    bool read = true;  ///< False when a read of the file failed; `code` is the system's.
-    int code = 0;
-  };
-
   /// Checks the listing that `file` holds, from its first byte to its end.
-  Outcome Check(InputFile& file);
+  FileRead Check(InputFile& file);
 
   /// The memory that the last listing checked fills.
   const MemoryMap& Map() const { return map_; }
 
  private:
-  /// What the converters' line rules hand the record builder, on its way to the checker.
+  /// What the converters' loop (ConvertListing) shows of each line, and what their line rules hand
+  /// the record builder, on its way to the checker.
   class Lines {
    public:
     explicit Lines(ListingChecker& checker) : checker_(checker) {}
+    void Line(std::uint64_t line, LineKind kind, const ListingReader<>& reader) {
+      checker_.TakeLine(line, kind, reader);
+    }
     void Reset() { checker_.Reset(); }
     void SetOrigin(std::uint16_t address) { checker_.SetOrigin(address); }
     void SetStart(std::uint16_t address) { checker_.builder_.SetStart(address); }
@@ -146,29 +164,64 @@ class ListingChecker {
   };
 
   void Reset();
+  /// Checks the line that `reader` holds, numbered `line`, before its item goes to the builder.
+  void TakeLine(std::uint64_t line, LineKind kind, const ListingReader<>& reader);
   void SetOrigin(std::uint16_t address);
   void PutByte(std::uint16_t value);
 
   // The checks of one line, in their order of precedence: CheckLine says which comes first.
   void CheckLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
                  std::uint64_t skipped);
-  bool CheckNul(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
+  bool CheckNul(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
+                std::uint64_t skipped);
+  void CheckText(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value,
+                 std::uint64_t skipped);
+  void CheckPieces(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
+  void CheckStartLine(std::span<const std::uint8_t> line, std::uint16_t value);
   void CheckDataLine(std::span<const std::uint8_t> line, std::uint16_t value);
   void CheckAddressLine(std::span<const std::uint8_t> line, LineKind kind, std::uint16_t value);
   void CheckIgnoredLine(std::span<const std::uint8_t> line);
+  /// The quote of `text`, a piece of the current line, with the byte order mark before it.
+  std::string QuoteOf(std::span<const std::uint8_t> text) const;
+  /// " starts with " and `what`, after the byte order mark that the line starts with.
+  std::string StartsWith(std::string_view what) const;
   void CheckWholeFile(FileKind file, std::uint64_t loneLf, std::uint64_t subLine,
                       std::uint64_t afterEnd, std::span<const std::uint8_t> lost);
-  void Emit(std::uint64_t line, Kind kind, std::string text);
+  /// Hands a warning to the sink, its text made by `text` only when the sink needs it; held
+  /// back while a short start line waits to be told a slip or not.
+  template <class Text>
+  void Emit(std::uint64_t line, Kind kind, Text&& text);
+  void Send(Warning warning);
+  /// The part of the current line that the reader skipped and that matters, if any.
+  const LineTail* TailOfLine();
+  /// Once the line after a start line of one or two digits shows whether it was meant as a
+  /// byte (`byteFollows`): its warning, then those held back since.
+  void SettleShortStart(bool byteFollows);
 
   WarningSink& sink_;
   Lines lines_;
   MemoryMap map_;
   RecordBuilder<MemoryMap> builder_;
+  FileKind fileKind_ = FileKind::Listing;  // of the file being checked
   std::uint64_t line_ = 0;
+  std::uint64_t skipped_ = 0;  // the reader's SkippedBytes after the line before
   std::uint64_t dataBytes_ = 0;
   bool notText_ = false;             // the file is no listing: its lines are not looked at
   std::uint64_t harmfulLfLine_ = 0;  // the first line whose lone LFs change what it gives
   std::uint16_t lastDataAddress_ = 0;
+  bool marked_ = false;  // the current line starts with a UTF-8 byte order mark, passed over
+  const std::vector<LineTail>* tails_ = nullptr;  // of the file being checked
+  std::size_t nextTail_ = 0;
+  // The last start line and its address, for a second one that sets another.
+  std::uint64_t startLine_ = 0;
+  std::uint16_t startAddress_ = 0;
+  // A start line of one or two digits ($05) among data lines, a 6502 habit for a byte: said
+  // once the next line that gives something is a data line; 0 while none waits.
+  std::uint64_t shortStartLine_ = 0;
+  std::string shortStartText_;
+  std::vector<Warning> held_;
+  // The byte last written at each address, to tell an overlap of the same byte.
+  std::array<std::uint8_t, 0x10000> byteAt_{};
   bool originSinceData_ = false;
   // The line that last wrote each address, 0 for none.
   std::array<std::uint64_t, 0x10000> writtenBy_{};

@@ -106,6 +106,13 @@ class StandardErrorLines final : public WarningSink {
     if (pending_.size() >= 1 << 16) Flush();
   }
 
+  bool Shown(Kind kind) const override { return choices_.shown[static_cast<std::size_t>(kind)]; }
+
+  bool NeedsText(Kind kind) const override {
+    const auto index = static_cast<std::size_t>(kind);
+    return choices_.shown[index] && (choices_.all || counts_[index] < MaxShown);
+  }
+
   /// After the findings of a file: the notes of the warnings that were not shown.
   void EndFile() {
     for (std::size_t kind = 0; kind < Kinds.size(); ++kind) {
@@ -154,7 +161,7 @@ int CheckFiles(ToolRun& run) {
       continue;
     }
     errors.StartFile(file.name);
-    const ListingChecker::Outcome outcome = checker->Check(*file.input);
+    const FileRead outcome = checker->Check(*file.input);
     if (!outcome.read) {
       errors.Say(file.name, host.Describe(outcome.code));
       status = 2;

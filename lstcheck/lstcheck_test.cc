@@ -94,6 +94,16 @@ TEST(LstcheckTest, AFailedWriteIsNeverSuccess) {
   EXPECT_EQ(Check(error, {"a.lst"}), 0);  // nothing to say, so nothing failed
 }
 
+TEST(LstcheckTest, EachFileIsCheckedAfreshAfterOneWithALongLine) {
+  // The bytes skipped of a long line, and the line numbers, belong to the file they are in.
+  FakeHost host;
+  host.files["a.lst"] = {std::string(300, '1') + "\r\n"};
+  host.files["b.lst"] = {"3E\r\n3F\r\n"};
+  EXPECT_EQ(Check(host, {"a.lst", "b.lst"}), 1);
+  EXPECT_EQ(host.error.find("a.lst:1: warning: the line is 300 bytes long"), 0U) << host.error;
+  EXPECT_EQ(host.error.find("b.lst"), std::string::npos) << host.error;
+}
+
 TEST(LstcheckTest, MapCountsEachAddressOnceAndSplitsARunPastFFFF) {
   FakeHost host;
   host.files["a.lst"] = {":FFFE\r\n01\r\n02\r\n03\r\n:FFFF\r\n04\r\n$FFFE\r\n"};
@@ -115,6 +125,8 @@ TEST(LstcheckTest, WarningsOfAKindAreBoundedAndEachKindCanBeTurnedOff) {
   bounded.files["a.lst"] = {listing};
   EXPECT_EQ(Check(bounded, {"a.lst"}), 1);
   EXPECT_EQ(count(bounded.error, "[ignored-value]\n"), 10U);
+  // Each one shown has its whole text, though none past them is made.
+  EXPECT_EQ(count(bounded.error, ": warning: '\\t3E' is ignored, since it starts with a tab"), 10U);
   EXPECT_EQ(count(bounded.error, "[empty]\n"), 1U);
   EXPECT_TRUE(bounded.error.ends_with(
       "a.lst: note: 15 more [ignored-value] warnings not shown; --all shows them\n"))
@@ -271,7 +283,7 @@ TEST(LstcheckTest, EachCheckTellsItsCasesApart) {
       {"3E\r\n\x1A" + std::string(70000, 'X'), "2 after-end;",
        "the 70000 bytes after it are not read, from 'XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX...' "
        "on"},
-      {"3E\r\n\x1A XY\nZ", "2 after-end;", "the 3 bytes after it are not read, from 'XY' on"},
+      {"3E\r\n\x1A XY\nZ", "2 after-end;", "the 5 bytes after it are not read, from 'XY' on"},
       {"100 ; x\r\n3E ;\r\nDEF~ 3E\r\n:x100\r\n",
        "1 data-text;2 data-text;3 data-text;4 address-text;", "every byte but the hex digits"},
       // UTF-16 whose first line the converters do take.
@@ -323,6 +335,18 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
       // Every other byte NUL, but the others mostly NUL too: padding, not text.
       {std::string("\r\0\r\0\r\0", 6) + std::string(40, '\0'), true, FileKind::Listing},
       {"0100x 3E\r\n0101: \r\n0102:3E\r\n", true, FileKind::Listing},
+      // The forms that assemblers write, and lines of source alone among them.
+      {"0100:3E05\tLD A,5\n0102:210020\n0105:77\n", true, FileKind::Assembler},
+      {"0100h 3E 05\n0102h 21 00 20\n0105h 77\n", true, FileKind::Assembler},
+      {"000200  1  A9 05\n000202  1  8D 00 20\n000205  1  38\n", true, FileKind::Assembler},
+      {"  1 ; x\n  2 ; y\n  3 ; z\n0100 3E\n0101 3E\n0102 3E\nA\nB\nC\n", true,
+       FileKind::Assembler},
+      {"  1 ; x\n  2 ; y\n0100 3E\n0101 3E\n0102 3E\nA\nB\nC\nD\nE\nF\n", true, FileKind::Listing},
+      // od's offsets are seven digits long, and its words no addresses.
+      {"0000000 053e 0021 7720\n0000010 053e 0021 7720\n0000020 053e 0021 7720\n", true,
+       FileKind::Listing},
+      {"000000 053e 0021 7720\n000010 053e 0021 7720\n000020 053e 0021 7720\n", true,
+       FileKind::Assembler},
       {std::string("\xFE\xFF\0:", 4), true, FileKind::Utf16WithMark},
       {std::string("\0:\0"
                    "0\0\r\0\n\0"
@@ -340,6 +364,19 @@ TEST(LstcheckTest, TheKindOfAFileIsToldByItsStart) {
   for (const auto& c : cases) {
     EXPECT_EQ(KindOfFile(Bytes(c.start), c.whole), c.kind) << c.start;
   }
+}
+
+// A file that is no listing, with its not-listing warning off, is checked line by line.
+TEST(LstcheckTest, AFileThatIsNoListingIsCheckedWhenItsWarningIsOff) {
+  const std::string records = ":0300000000A50058\r\n:00000001FF\r\n";
+  EXPECT_EQ(Findings(records).kinds, "1 not-listing;");
+  EXPECT_EQ(Findings(records, {"-W", "no-not-listing"}).kinds,
+            "1 address-text;2 address-text;1 empty;");
+  EXPECT_EQ(Findings("\xFF\xFE:\x00"
+                     "0\x00\r\x00\n\x00"s,
+                     {"-W", "no-encoding"})
+                .kinds,
+            "1 empty;");
 }
 
 TEST(LstcheckTest, EveryWarningIsWrittenWhenAllAreAskedFor) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -24,7 +27,36 @@
 namespace hexconv {
 namespace {
 
-extern "C" void OnAlarm(int /*signal*/) {}
+/// The alarms that the handler has taken: the thread that sends them waits for each.
+std::atomic<int> alarmsTaken{0};
+static_assert(std::atomic<int>::is_always_lock_free,
+              "the handler may only touch lock-free atomics");
+
+extern "C" void OnAlarm(int /*signal*/) { alarmsTaken.fetch_add(1); }
+
+/// The scheduler's state of this process's thread `thread`: 'S' while it sleeps in a call.
+char StateOf(pid_t thread) {
+  std::ifstream file("/proc/" + std::to_string(getpid()) + "/task/" + std::to_string(thread) +
+                     "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && stat.size() > close + 2 ? stat[close + 2] : '?';
+}
+
+/// Waits until `done` holds, and says whether it did; a test that never gets there fails
+/// instead of hanging.
+template <class Done>
+bool WaitUntil(Done done, const char* what) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the thread never " << what;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 /// SIGALRM with a handler that does not restart calls, so that one that it cuts short fails
 /// with EINTR, as under a tool that has handlers of its own; the old action comes back after.
@@ -40,14 +72,22 @@ class Interrupting {
   Interrupting& operator=(const Interrupting&) = delete;
   ~Interrupting() { sigaction(SIGALRM, &previous_, nullptr); }
 
-  /// Signals `thread` a few times, some of them while it is blocked in a call, then does
-  /// `then`, which lets the call finish.
+  /// Cuts the calling thread's next blocking call short a few times, then does `then`, which
+  /// lets the call finish. Each alarm is sent while the thread sleeps in the call, and the
+  /// next once the handler has run and the thread sleeps in the call made again: so every
+  /// one lands inside the call, however late the threads get the processor.
   template <class Then>
-  static std::thread SignalThen(pthread_t thread, Then then) {
-    return std::thread([thread, then] {
-      for (int i = 0; i < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        pthread_kill(thread, SIGALRM);
+  static std::thread InterruptThen(Then then) {
+    const pthread_t handle = pthread_self();
+    const pid_t thread = gettid();
+    return std::thread([handle, thread, then] {
+      const auto asleep = [thread] { return StateOf(thread) == 'S'; };
+      bool inside = WaitUntil(asleep, "slept in the call");
+      for (int i = 0; i < 3 && inside; ++i) {
+        const int taken = alarmsTaken.load();
+        pthread_kill(handle, SIGALRM);
+        inside = WaitUntil([taken] { return alarmsTaken.load() > taken; }, "took the alarm") &&
+                 WaitUntil(asleep, "made the call again");
       }
       then();
     });
@@ -115,24 +155,31 @@ TEST(PosixHostTest, ATerminalGivesBackTheCrOfTheEnterKey) {
 
 TEST(PosixHostTest, AnOpenAndAReadCutShortBySignalsAreMadeAgain) {
   const Interrupting alarms;
-  const std::string fifo = testing::TempDir() + "/posix_host_test.fifo";
-  unlink(fifo.c_str());
+  // In a folder of its own: another run of the suite at the same time must not open it.
+  std::string folder = testing::TempDir() + "/posix_host_test.XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string fifo = folder + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // Opening a FIFO waits for its writer, and reading it for the writer's bytes.
-  std::thread writer = Interrupting::SignalThen(pthread_self(), [&fifo] {
-    const int descriptor = open(fifo.c_str(), O_WRONLY);
-    for (int i = 0; i < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    (void)!write(descriptor, "3E\r\n", 4);
-    close(descriptor);
+  // Opening a FIFO waits for its writer, and reading it for the writer's bytes. The writer
+  // comes once the open was cut short, and writes once the read was.
+  int descriptor = -1;
+  std::thread writer = Interrupting::InterruptThen([&fifo, &descriptor] {
+    // For reading too, so that this open never waits, even for an open that was not made
+    // again: the test then fails instead of hanging.
+    descriptor = open(fifo.c_str(), O_RDWR);
   });
   std::string reason;
   const auto file = TheHost().Open(fifo, reason);
-  ASSERT_NE(file, nullptr) << reason;
-  std::thread reader = Interrupting::SignalThen(pthread_self(), [] {});
-  EXPECT_EQ(ReadAll(*file), "3E\r\n");
   writer.join();
-  reader.join();
+  ASSERT_NE(file, nullptr) << reason;
+  std::thread bytes = Interrupting::InterruptThen([descriptor] {
+    (void)!write(descriptor, "3E\r\n", 4);
+    close(descriptor);
+  });
+  EXPECT_EQ(ReadAll(*file), "3E\r\n");
+  bytes.join();
   unlink(fifo.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(PosixHostTest, AWriteCutShortBySignalsIsMadeAgainAndAFullDiskIsAnError) {
@@ -146,7 +193,7 @@ TEST(PosixHostTest, AWriteCutShortBySignalsIsMadeAgainAndAFullDiskIsAnError) {
   }
   fcntl(ends[1], F_SETFL, 0);
   dup2(ends[1], STDOUT_FILENO);
-  std::thread drain = Interrupting::SignalThen(pthread_self(), [&ends] {
+  std::thread drain = Interrupting::InterruptThen([&ends] {
     std::array<char, 4096> buffer{};
     while (read(ends[0], buffer.data(), buffer.size()) > 0) {
     }

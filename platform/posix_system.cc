@@ -74,7 +74,7 @@ long WriteCall(int descriptor, const void* bytes, std::size_t size) {
 }
 #endif
 
-IoResult Outcome(long result) {
+IoResult ResultOf(long result) {
   if (result >= 0) return {IoStatus::Done, static_cast<std::size_t>(result), 0};
   return PosixFailure(static_cast<int>(-result));
 }
@@ -108,7 +108,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Read(std::span<std::uint8_t> buffer) override {
-    const IoResult result = Outcome(ReadCall(STDIN_FILENO, buffer.data(), buffer.size()));
+    const IoResult result = ResultOf(ReadCall(STDIN_FILENO, buffer.data(), buffer.size()));
     // A terminal turns the CR of the Enter key into LF; give the listing back the CR that was
     // typed, so that a typed line ends as it does in a file.
     if (undoEnterTranslation_) std::ranges::replace(buffer.first(result.count), '\n', '\r');
@@ -116,7 +116,7 @@ class PosixSystem final : public System {
   }
 
   IoResult Write(std::span<const std::uint8_t> bytes) override {
-    return Outcome(WriteCall(STDOUT_FILENO, bytes.data(), bytes.size()));
+    return ResultOf(WriteCall(STDOUT_FILENO, bytes.data(), bytes.size()));
   }
 
   bool OutputIsCharDevice() const override { return outputIsCharDevice_; }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "romimage/image.h"
 
-#include <algorithm>
-
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
 #include "frame/block_input.h"
@@ -52,39 +50,47 @@ void ListingLoader::Reset() {
   line_ = 0;
 }
 
-std::size_t ListingLoader::PutDataLines(std::span<const std::uint8_t> units) {
-  // The lines that the builder may take, claimed before it takes them: a record that it closes
-  // on the way may hold some of them. A claim of a line that it does not take is made again by
-  // the line that does write the address, before any record holds it.
-  const std::size_t most = std::min(units.size() / 4, MaxRecordBytes);
-  const std::uint16_t address = builder_.CurrentAddress();
-  for (std::size_t i = 0; i < most; ++i) {
-    memory_.Claim(static_cast<std::uint16_t>(address + i), line_ + 1 + i);
-  }
-  const std::size_t taken = builder_.PutDataLines(units);
-  line_ += taken;
-  return taken;
-}
+namespace {
 
-ListingLoader::Outcome ListingLoader::Load(InputFile& file) {
+/// The loader's builder as ConvertListing takes one file of several, and what it shows of the
+/// lines: the builder's address goes on from the file before, and only the last file's end
+/// closes the memory (ListingLoader::Finish). Each data line's number is claimed for the
+/// address its byte goes to before the builder takes it, since a record that it closes on the
+/// way may hold the byte. A run of lines is claimed whole: a claim of a line that the builder
+/// does not take is made again by the line that does write the address, before any record
+/// holds it.
+struct FileOfMany {
+  RomMemory& memory;
+  RecordBuilder<RomMemory>& builder;
+
+  void Reset() {}
+  void SetOrigin(std::uint16_t address) { builder.SetOrigin(address); }
+  void SetStart(std::uint16_t /*address*/) {}  // a start address has no place in an image
+  void PutByte(std::uint16_t value) { builder.PutByte(value); }
+  std::size_t PutDataLines(std::span<const std::uint8_t> units) {
+    return builder.PutDataLines(units);
+  }
+  void Finish() {}
+
+  void Line(std::uint64_t line, LineKind kind, const ListingReader<>& /*reader*/) {
+    if (kind == LineKind::Data) memory.Claim(builder.CurrentAddress(), line);
+  }
+  void DataLines(std::uint64_t line, std::span<const std::uint8_t> units) {
+    const std::uint16_t address = builder.CurrentAddress();
+    for (std::size_t i = 0; i < units.size() / 4; ++i) {
+      memory.Claim(static_cast<std::uint16_t>(address + i), line + i);
+    }
+  }
+};
+
+}  // namespace
+
+FileRead ListingLoader::Load(InputFile& file) {
   BlockInput input(file);
   ListingReader reader(input);
-  // ConvertListing's loop, whole-block path and all, with each line counted.
-  while (!reader.AtEndOfInput()) {
-    if (const auto units = reader.DataLineUnits(); !units.empty()) {
-      const std::size_t taken = PutDataLines(units);
-      if (taken > 0) {
-        reader.TakeUnits(taken);
-        continue;
-      }
-    }
-    ++line_;
-    // The line is read before its value is taken.
-    const LineKind kind = KindOfLine(reader.ReadListingLine());
-    PutListingLine(*this, kind, reader.LineValue());
-  }
-  if (input.Failed()) return {false, input.FailureCode()};
-  return {};
+  FileOfMany lines{memory_, builder_};
+  line_ = ConvertListing(reader, lines, lines, line_);
+  return input.Read();
 }
 
 }  // namespace hexconv::romimage

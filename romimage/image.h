@@ -8,6 +8,7 @@
 
 #include "core/record_builder.h"
 #include "core/record_writer.h"
+#include "frame/block_input.h"
 #include "frame/host.h"
 
 namespace hexconv::romimage {
@@ -63,8 +64,9 @@ class RomMemory {
   std::array<std::uint8_t, 0x10000> conflictLaterByte_{};
 };
 
-/// Reads listings in turn, as one, into a RomMemory: each file by the converters' own reader
-/// and line rules into one record builder, whose address goes on from one file to the next.
+/// Reads listings in turn, as one, into a RomMemory: each file by the converters' own loop
+/// (ConvertListing) into one record builder, whose address goes on from one file to the next, and
+/// each data line's number claimed for its address before the builder takes the byte.
 class ListingLoader {
  public:
   explicit ListingLoader(RomMemory& memory) : memory_(memory), builder_(memory) {}
@@ -78,30 +80,14 @@ class ListingLoader {
   /// The same, with the rule for an address written twice as it was.
   void Reset();
 
-  /// How the reading of a file ended: `read` false when a read failed with the system's `code`.
-  struct Outcome {
-    bool read = true;
-    int code = 0;
-  };
-
   /// Reads `file` from its first byte to its end (a SUB byte, or the end of the file).
-  Outcome Load(InputFile& file);
+  FileRead Load(InputFile& file);
 
   /// Closes the last record: the memory is then complete.
   void Finish() { builder_.Finish(); }
 
   /// The lines read so far, in all files.
   std::uint64_t Lines() const { return line_; }
-
-  // What the converters' line rules hand the builder (PutListingLine), and their whole-block
-  // path: each data byte's line is claimed before the builder takes it.
-  void SetOrigin(std::uint16_t address) { builder_.SetOrigin(address); }
-  void SetStart(std::uint16_t /*address*/) {}
-  void PutByte(std::uint16_t value) {
-    memory_.Claim(builder_.CurrentAddress(), line_);
-    builder_.PutByte(value);
-  }
-  std::size_t PutDataLines(std::span<const std::uint8_t> units);
 
  private:
   RomMemory& memory_;

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "core/text.h"
+
 namespace hexconv {
 
 namespace {

@@ -13,24 +13,6 @@
 namespace hexconv {
 namespace {
 
-std::span<const std::uint8_t> Bytes(const std::string& line) {
-  return {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()};
-}
-
-/// What a reader makes of the last of `lines`, read in turn as a file; every line before it
-/// must be sound.
-std::string LastOf(const std::vector<std::string>& lines) {
-  SRecordReader reader;
-  std::string last;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    last = Described(reader.Read(Bytes(lines[i]), i + 1));
-    if (i + 1 < lines.size()) {
-      EXPECT_EQ(last.find("fault"), std::string::npos) << lines[i];
-    }
-  }
-  return last;
-}
-
 TEST(SRecordReaderTest, ReadsEachRecordInTheLightOfThoseBefore) {
   struct Case {
     std::vector<std::string> lines;
@@ -61,7 +43,8 @@ TEST(SRecordReaderTest, ReadsEachRecordInTheLightOfThoseBefore) {
       {{"S9030100FB", ":00000001FF"},
        "fault: the line is not an S-record: it does not start with 'S'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LastOf(c.lines), c.last) << c.lines.back();
+  for (const Case& c : cases)
+    EXPECT_EQ(LastRecordOf<SRecordReader>(c.lines), c.last) << c.lines.back();
 }
 
 TEST(SRecordReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
@@ -91,7 +74,7 @@ TEST(SRecordReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
       {"S9040000FFFC", "fault: an S9 record holds no data, but this one holds 1 byte"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Described(SRecordReader::ParseLine(Bytes(c.line))), c.record) << c.line;
+    EXPECT_EQ(Described(SRecordReader::ParseLine(AsBytes(c.line))), c.record) << c.line;
   }
 }
 

@@ -23,7 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
-from tool_runner import ToolRunner, wine_server  # noqa: E402
+from tool_runner import TIME_LIMIT, ToolRunner, wine_server  # noqa: E402
 
 
 # --- Records, encoded here apart from the programs ------------------------------------------
@@ -258,15 +258,13 @@ def check_table(runner, problems):
 
 def byte_by_byte(runner, data):
     reader, writer = os.pipe()
-    process = subprocess.Popen(runner.command([]), stdin=reader, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, cwd=runner.work, env=runner.env)
+    process = runner.popen([], stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(reader)
     for byte in data:
         os.write(writer, bytes([byte]))
     os.close(writer)
-    out, err = process.communicate()
-    if runner.wine:
-        err = err.replace(b"\r\n", b"\n")  # as ToolRunner.run takes it
+    out, err = process.communicate(timeout=TIME_LIMIT)
+    err = runner.text("standard error", [], err)  # as ToolRunner.run takes it
     return process.returncode, out, err.decode("utf-8", "replace")
 
 
@@ -584,6 +582,7 @@ def main():
                              problems, 15 if args.wine else 150)
             if args.peers:
                 check_peers(runner, problems, 4 if args.wine else 12)
+    problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)
     if problems:

@@ -7,9 +7,10 @@ exit statuses, standard input (a terminal's too), several files and unreadable o
 
 The same tests run the Windows program under Wine, given the loader.
 
-Usage: lstcheck_test.py LSTCHECK IHEXCONV [WINE]
+Usage: lstcheck_test.py LSTCHECK IHEXCONV [--wine WINE]
 """
 
+import argparse
 import os
 import pty
 import random
@@ -21,9 +22,11 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import make_listing  # noqa: E402
-from tool_runner import wine_server  # noqa: E402
+from tool_runner import TIME_LIMIT, ToolRunner, wine_server  # noqa: E402
 
 HEXLIST = "hexlist reads a hex file into a listing"
+VALUE_FIX = ("write the value alone in the first column, and a remark on a line of its own "
+             "that starts with ';'")
 REMARK_FIX = "put a remark on a line of its own that starts with ';'"
 BOM_ORIGIN = ("1: warning: the file starts with a UTF-8 byte order mark, which makes line 1 an "
               "ignored line: it gives nothing, and loses the origin 0100 that ':0100' would set; "
@@ -42,7 +45,7 @@ TABLE = [
     ("plain", crlf(b":0100", b"3E", b"01", b"C9", b"$0100"), []),
     ("plain in all its forms",
      crlf(b"; a remark may hold anything: 3F ; byte, Entry point, :0100", b"", b":1", b"7",
-          b"3e", b":beef", b"ff", b"$F", b"$0", b";") + b"\x1a", []),
+          b"3e", b":beef", b"ff", b"$F", b"$00f", b";") + b"\x1a", []),
     ("plain with lone CR line ends", b":0100\r3E\r$0100\r", []),
     ("plain, the last line without its line end", b":0100\r\n3E", []),
     ("plain, CP/M padding after the end", crlf(b":0100", b"3E") + b"\x1a" * 5, []),
@@ -98,8 +101,7 @@ TABLE = [
     ("the byte in the first column", crlf(b":0100", b"3E", b"01"), []),
     ("an indented byte before a remark", crlf(b"3E", b"  01;x"),
      ["2: warning: '  01;x' is ignored, since it starts with a blank (the first byte alone "
-      "decides what a line is): it gives nothing; start the line in its first column "
-      "[ignored-value]"]),
+      "decides what a line is): it gives nothing; " + VALUE_FIX + " [ignored-value]"]),
     ("indented remarks, even of hex letters", crlf(b"  ADD A,B", b"\tBE CAREFUL", b"  Entry", b"3E"), []),
     ("a lone LF inside a remark", b"; a\n; b\nzz\r\n3E\r\n", []),
     ("a lone LF after the last line end", crlf(b"3E") + b"\n", []),
@@ -128,15 +130,16 @@ TABLE = [
       "11; keep a line to one value [long-line]"]),
     ("a remark of 300 bytes", crlf(b";" * 300, b"3E"), []),
     ("text after a Ctrl-Z", crlf(b":0100", b"3E") + b"\x1a" + crlf(b"01", b"C9"),
-     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
+     ["3: warning: a Ctrl-Z (SUB) ends the listing here, and the 8 bytes after it are not "
       "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("a Ctrl-Z inside a line", crlf(b":0100", b"3E\x1a01"),
-     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 2 bytes after it are not "
+     ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the 4 bytes after it are not "
       "read, from '01' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("one byte after a Ctrl-Z", crlf(b"3E") + b"\x1aX",
      ["2: warning: a Ctrl-Z (SUB) ends the listing here, and the byte after it is not read, "
       "from 'X' on; remove the Ctrl-Z, or what follows it [after-end]"]),
     ("plain, NUL padding after the end", crlf(b"3E") + b"\x1a" + b"\x00" * 123, []),
+    ("the same byte at an address twice", crlf(b":0100", b"01", b":0100", b"01"), []),
     ("the same address twice", crlf(b":0100", b"01", b":0100", b"02"),
      ["4: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
@@ -147,7 +150,7 @@ TABLE = [
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]"]),
     ("a run written again, with a slip inside it",
-     crlf(b":0100", b"01", b"02", b"03", b":0100", b"01", b"Zzz", b"2", b"03"),
+     crlf(b":0100", b"01", b"02", b"03", b":0100", b"11", b"Zzz", b"5", b"13"),
      ["6: warning: writes 0100 again, which line 2 wrote before: both records go out, and which one a "
       "loader keeps is its own choice; give each address one byte (one warning for the run of lines "
       "that write again from here) [overlap]",
@@ -198,15 +201,20 @@ TABLE = [
     # Indented values, with whatever follows them; their twins start in the first column.
     *[("an indented value: %r" % line, crlf(b"3E", line),
        ["2: warning: %s is ignored, since it starts with a %s (the first byte alone decides "
-        "what a line is): it gives nothing; start the line in its first column "
-        "[ignored-value]" % (quote, "tab" if line[:1] == b"\t" else "blank")])
-      for line, quote in [(b"\t3E 05", "'\\t3E 05'"), (b"  3E,", "'  3E,'"),
-                          (b"\t3E\tLD A,n", "'\\t3E\\tLD A,n'"), (b"    0x3E,", "'    0x3E,'"),
-                          (b"  3E01", "'  3E01'"), (b"  : 0100", "'  : 0100'"),
-                          (b"  $ 0100", "'  $ 0100'"), (b"  AF ; xor a", "'  AF ; xor a'"),
-                          (b"  C9", "'  C9'"), (b"  3Eh", "'  3Eh'")]],
+        "what a line is): it gives nothing; %s [ignored-value]" %
+        (quote, "tab" if line[:1] == b"\t" else "blank",
+         "start the line in its first column" if plain else VALUE_FIX)])
+      # Whether the line, started in its first column, is plain: else that is not the advice.
+      for line, quote, plain in [
+          (b"\t3E 05", "'\\t3E 05'", False), (b"  3E,", "'  3E,'", True),
+          (b"\t3E\tLD A,n", "'\\t3E\\tLD A,n'", False), (b"    0x3E,", "'    0x3E,'", True),
+          (b"  3E01", "'  3E01'", False), (b"  : 0100", "'  : 0100'", False),
+          (b"  $ 0100", "'  $ 0100'", False), (b"  AF ; xor a", "'  AF ; xor a'", False),
+          (b"  C9", "'  C9'", True), (b"  3Eh", "'  3Eh'", True), (b"  0C9h", "'  0C9h'", True)]],
     ("the values in the first column", crlf(b"3E", b"05", b"3E", b"0x3E,", b":0100", b"$0100",
                                               b"C9", b"3Eh"), []),
+    ("indented remarks that start with a count",
+     crlf(b"3E", b"  2 bytes: address of handler", b"\t3 retries, then halt"), []),
     ("indented remarks", crlf(b"  ADD A,B", b"  ; note", b"\tLD A,n", b"  Loop:", b"  AND 0Fh",
                               b"  BE CAREFUL", b"3E"), []),
     # Whole files that are no listing, said once.
@@ -214,8 +222,13 @@ TABLE = [
      ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
       "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
     ("Intel HEX records with LF line ends", b":0300000000A50058\n:0100000011EE\n:00000001FF\n",
-     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
-      "record is an origin line, and they give no data byte from it; " + HEXLIST + " [not-listing]"]),
+     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters the "
+      "whole file is one origin line (its line ends are lone LFs), and they give no data byte "
+      "from it; " + HEXLIST + " [not-listing]"]),
+    ("S-records with LF line ends", b"S10500000AA54B\nS9030000FC\n",
+     ["1: warning: the file is Motorola S-records, not a byte listing: to the converters the "
+      "whole file is one ignored line (its line ends are lone LFs), and they give no data byte "
+      "from it; " + HEXLIST + " [not-listing]"]),
     ("S-records", b"S10500000AA54B\r\nS9030000FC\r\n",
      ["1: warning: the file is Motorola S-records, not a byte listing: to the converters each "
       "record is an ignored line, and they give no data byte from it; " + HEXLIST +
@@ -227,7 +240,8 @@ TABLE = [
      ["1: warning: the file looks like an assembler's listing, with an address and bytes at the "
       "start of its lines, not a byte listing: the converters give 5 data bytes from it, one "
       "for each line that starts with a hex digit, from the last two on it; have the assembler "
-      "write Intel HEX (" + HEXLIST + ") [not-listing]"]),
+      "write a binary or an Intel HEX file, and read that with hexlist, which reads a hex file "
+      "into a listing [not-listing]"]),
     ("the bytes of that listing", crlf(b":0100", b"3E", b"05", b"21", b"00", b"20", b"77", b"C9"),
      []),
     ("a UTF-8 byte order mark before a remark", b"\xef\xbb\xbf" + crlf(b"; boot", b"3E"), []),
@@ -235,50 +249,79 @@ TABLE = [
      ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
       "(files joined together?), which makes it an ignored line: it gives nothing, and loses "
       "the byte 01 that '01' would give; remove the byte order mark [encoding]"]),
+    ("a UTF-8 byte order mark before an indented byte", b"\xef\xbb\xbf" + crlf(b"  3E", b"01"),
+     ["1: warning: '\\xEF\\xBB\\xBF  3E' is ignored, since it starts with a UTF-8 byte order mark "
+      "and a blank (the first byte alone decides what a line is): it gives nothing; remove the "
+      "byte order mark, and start the line in its first column [ignored-value]"]),
+    ("a UTF-8 byte order mark before a NUL", b"\xef\xbb\xbf" + crlf(b"\x00:0100", b"01"),
+     ["1: warning: '\\xEF\\xBB\\xBF\\x00:0100' starts with a UTF-8 byte order mark and a NUL "
+      "byte, which makes the whole line ignored: it gives nothing, and loses the origin 0100 "
+      "that ':0100' would set; remove the byte order mark and the NUL [encoding]"]),
+    ("a UTF-8 byte order mark in the middle, before a remark",
+     crlf(b"3E") + b"\xef\xbb\xbf" + crlf(b"; part two", b"01"),
+     ["2: warning: the line starts with a UTF-8 byte order mark, in the middle of the file "
+      "(files joined together?), which here loses nothing, since the line is ignored without it "
+      "too; remove the byte order mark [encoding]"]),
+    ("the files joined without the mark", crlf(b"3E", b"; part two", b"01"), []),
     # Data lines that are more than a byte, and what they most likely meant.
     ("two bytes on a line", crlf(b"3E 01"),
      ["1: warning: '3E 01' gives the one byte 01: it is 2 bytes on one line, and only the last "
       "two hex digits of a line count; write each byte on a line of its own [data-text]"]),
     ("an origin without its colon", crlf(b"0100", b"3E"),
-     ["1: warning: '0100' gives the one byte 00, from its last two hex digits: it most likely "
-      "lacks its ':', as the origin line :0100; bytes go on lines of their own [data-text]"]),
+     ["1: warning: '0100' gives the one byte 00, from its last two hex digits: it may be the "
+      "origin line :0100 without its ':', or the two bytes 01 and 00 on one line; write an "
+      "origin after ':', and each byte on a line of its own [data-text]"]),
     ("an assembler's DB", crlf(b"DB 3Eh"),
      ["1: warning: 'DB 3Eh' gives the byte 3E, from the last two of its hex digits, which "
       "include those of DB; write the byte's hex digits alone, without DB [data-text]"]),
-    ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,"), []),
+    ("a value in C's or an assembler's notation", crlf(b"0x3E", b"3Eh", b"05,", b"0C9h", b"0FFh"),
+     []),
+    ("a value of three digits with h", crlf(b"0100h"),
+     ["1: warning: '0100h' is a data line, since it starts with a hex digit, and gives the byte "
+      "00; write a data byte as its hex digits alone, and start a remark with ';' [data-text]"]),
+    # The slips of issue 35, each with its plain twin.
+    ("a lone LF past byte 255 of a remark", crlf(b":0100", b"3E") + b"; " + b"0" * 260 + b"\n" +
+     crlf(b"05", b"C9"),
+     ["3: warning: a lone LF byte does not end a line, only CR LF or CR does, so the lines "
+      "around it run together and only 255 bytes of a line count (Unix line ends?); convert "
+      "the file to CR LF line ends, for instance with unix2dos [line-ends]"]),
+    ("a remark of 262 bytes, the byte on a line of its own",
+     crlf(b":0100", b"3E", b"; " + b"0" * 260, b"05", b"C9"), []),
+    ("a lone LF past byte 255 before a remark", crlf(b"3E") + b"; " + b"0" * 260 + b"\n; x\r\n",
+     []),
+    ("lines added with echo to a CR LF listing", crlf(b":0100", b"3E") + b"C9 ; RET\n; ---\n",
+     ["3: warning: 'C9 ; RET' gives the byte 9E, not C9: every hex digit on a data line counts, "
+      "those of a remark too; " + REMARK_FIX + " [data-text]"]),
+    ("a line added with echo, plain", crlf(b":0100", b"3E") + b"C9\n; ---\n", []),
+    ("NUL padding of 300 bytes before an origin",
+     crlf(b":0100", b"3E") + b"\x00" * 300 + crlf(b":0200", b"05"),
+     ["3: warning: the line starts with 300 NUL bytes and no line end after them, which makes "
+      "the whole line ignored: it gives nothing, and loses the origin 0200 that ':0200' would "
+      "set; end the padding with a line end, or remove it [encoding]"]),
+    ("NUL padding of 300 bytes, then a line end", crlf(b":0100", b"3E", b"\x00" * 300, b":0200", b"05"),
+     []),
+    ("a byte after '#'", crlf(b"3E", b"#05", b"#$05", b"01"),
+     ["2: warning: '#05' is ignored, as every line that starts with none of a hex digit, ':', "
+      "'$' or ';' is: it gives nothing, though a '#' before a number marks a value to an "
+      "assembler; write the byte as 05, in the first column [ignored-value]",
+      "3: warning: '#$05' is ignored, as every line that starts with none of a hex digit, ':', "
+      "'$' or ';' is: it gives nothing, though a '#' before a number marks a value to an "
+      "assembler; write the byte as 05, in the first column [ignored-value]"]),
+    ("the byte without '#', and a '#' remark", crlf(b"3E", b"05", b"# 05 bytes", b"01"), []),
+    ("a 6502 byte among data lines", crlf(b":0100", b"3E", b"$05", b"01"),
+     ["3: warning: '$05' sets the start address to 0005 and gives no byte, though a data line "
+      "follows: '$' starts a start line, not a hex number as in 6502 assembly; write a byte as "
+      "its digits alone (05), and a start address with four digits ($0005) [address-text]"]),
+    ("a short start line at the end", crlf(b":0100", b"3E", b"05", b"01", b"$5"), []),
+    ("two start lines of two addresses", crlf(b"$0100", b"3E", b"$0200"),
+     ["3: warning: '$0200' sets the start address to 0200, in place of 0100 that line 1 set: the "
+      "last start line alone counts; keep one start line [address-text]"]),
+    ("the same start line twice", crlf(b"$0100", b"3E", b"$0100"), []),
     # No noise where nothing changes.
     ("plain, a lone LF as the last byte", crlf(b":0100", b"3E") + b"01\n", []),
     ("plain, LF CR line ends", b":0100\n\r3E\n\r01\n\r$0100\n\r", []),
     ("plain, remarks that start with #", crlf(b"# made by gen.py", b"3E"), []),
 ]
-
-
-class Runner:
-    def __init__(self, lstcheck, wine, work):
-        self.lstcheck, self.wine, self.work = lstcheck, wine, work
-        self.bare_lf = []
-        self.env = dict(os.environ)
-        if wine:
-            self.env.update(WINEDEBUG="-all",
-                            WINEPREFIX=os.path.join(os.path.dirname(lstcheck), "wineprefix"))
-
-    def run(self, args, data=None, stdin=None, stdout=subprocess.PIPE, cwd=None):
-        command = ([self.wine] if self.wine else []) + [self.lstcheck] + args
-        result = subprocess.run(command, input=data, stdin=stdin, stdout=stdout,
-                                stderr=subprocess.PIPE, cwd=cwd or self.work, env=self.env)
-        out, err = result.stdout, result.stderr
-        if self.wine:
-            # Every text of the Windows programs to a file or a pipe ends its lines with CR LF.
-            for name, text in (("standard output", out), ("standard error", err)):
-                if text and text.count(b"\n") != text.count(b"\r\n"):
-                    self.bare_lf.append("%s %r: a line ends without CR" % (name, args))
-            out, err = (t.replace(b"\r\n", b"\n") if t else t for t in (out, err))
-        return result.returncode, out, err.decode("utf-8", "replace")
-
-    def file(self, name, data):
-        with open(os.path.join(self.work, name), "wb") as f:
-            f.write(data)
-        return name
 
 
 # How a warning tells Windows users to convert line ends.
@@ -388,14 +431,12 @@ def check_command_line(runner, problems):
     # A listing fed in pieces of one byte through a pipe.
     listing = crlf(b":0100", b"3F ; byte", b"$0100")
     reader, writer = os.pipe()
-    process = subprocess.Popen(([runner.wine] if runner.wine else []) + [runner.lstcheck],
-                               stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               cwd=runner.work, env=runner.env)
+    process = runner.popen([], stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(reader)
     for byte in listing:
         os.write(writer, bytes([byte]))
     os.close(writer)
-    out, err = process.communicate()
+    out, err = process.communicate(timeout=TIME_LIMIT)
     if process.returncode != 1 or \
             err.replace(b"\r\n", b"\n").decode() != runner.run([], data=listing)[2]:
         problems.append("one byte at a time through a pipe: got %r" % ((out, err),))
@@ -406,9 +447,7 @@ def check_console(runner, problems):
     messages go to it as UTF-16, not as bytes in its code page."""
     name = runner.file("d\u00e9j\u00e0.lst", crlf(b"DEAD"))
     controller, terminal = pty.openpty()
-    process = subprocess.Popen([runner.wine, runner.lstcheck, name], stdin=terminal,
-                               stdout=terminal, stderr=terminal, cwd=runner.work,
-                               env=runner.env)
+    process = runner.popen([name], stdin=terminal, stdout=terminal, stderr=terminal)
     os.close(terminal)
     shown = b""
     while select.select([controller], [], [], 30)[0]:
@@ -420,7 +459,7 @@ def check_console(runner, problems):
             break
         shown += piece
     os.close(controller)
-    if process.wait() != 1 or (name + ":1: warning:").encode() not in shown:
+    if process.wait(timeout=TIME_LIMIT) != 1 or (name + ":1: warning:").encode() not in shown:
         problems.append("the console shows %r" % shown[:200])
 
 
@@ -494,7 +533,10 @@ SLIPS = [b"3F ; byte", b"\t3E 05", b"  3E,", b"\t3E\tLD A,n", b"    0x3E,", b"  
          b"  : 0100", b"  $ 0100", b"DEAD", b"0100", b"3E 01", b"DB 3Eh", b"Entry point",
          b":0100 ; reset", b"$12345", b":", b":0x100", b"A\x00", b"\x00:0100", b"\x00\x00",
          b"Loop", b"# note", b"1" * 300, b":" + b"2" * 300, b"\xef\xbb\xbf3E", b"  ADD A,B",
-         b"0x3E,", b"3E,05", b"  C9", b"\x00", b"3E\n01", b"; a\n3E", b"\n"]
+         b"0x3E,", b"3E,05", b"  C9", b"\x00", b"3E\n01", b"; a\n3E", b"\n",
+         b"; " + b"0" * 260 + b"\n05", b"C9 ; RET\n; ---\n", b"\x00" * 300 + b":0200", b"#05",
+         b"#$05", b"$05", b"$0200", b"0C9h", b"  2 bytes: address", b"\t3E\tLD A,n",
+         b"\xef\xbb\xbf; part two", b"\xef\xbb\xbf  3E", b"3E05"]
 
 
 def with_slips(rng, listing):
@@ -613,12 +655,70 @@ def check_claims(runner, ihexconv, problems, count):
                             (number, problem, listing[:300], err.decode("utf-8", "replace")))
 
 
+# Listings that real assemblers wrote (z80asm --list, sdasz80 -l, sdcc's .lst and .rst,
+# ca65 -l, pasmo -d) from the sources beside them, kept as they were written (LF line ends)
+# and with CR LF: each is named once as an assembler's listing, with the count of data bytes
+# that the converters really give from it.
+ASM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "listings", "asm")
+
+
+def assembler_row(name, listing):
+    given = sum(1 for a, b in converter_lines(listing)
+                if listing[a:a + 1] != b"" and listing[a:a + 1] in b"0123456789ABCDEFabcdef")
+    count = "no data byte" if given == 0 else "1 data byte" if given == 1 else "%d data bytes" % given
+    each = "" if given == 0 else (", one for each line that starts with a hex digit, from the "
+                                  "last two on it")
+    return (name, listing,
+            ["1: warning: the file looks like an assembler's listing, with an address and bytes "
+             "at the start of its lines, not a byte listing: the converters give %s from it%s; "
+             "have the assembler write a binary or an Intel HEX file, and read that with "
+             "hexlist, which reads a hex file into a listing [not-listing]" % (count, each)])
+
+
+for _name in ("z80asm.lst", "sdasz80.lst", "sdcc.lst", "sdcc.rst", "ca65.lst", "pasmo.lst"):
+    with open(os.path.join(ASM, _name), "rb") as _f:
+        _listing = _f.read()
+    TABLE.append(assembler_row(_name, _listing))
+    TABLE.append(assembler_row(_name + " with CR LF", _listing.replace(b"\n", b"\r\n")))
+TABLE += [
+    ("the bytes that those assemblers wrote, as a listing",
+     crlf(b":0100", *[b"%02X" % b for b in bytes.fromhex("3E05210020773D20FDC94F4B00")]), []),
+    # The forms of address and bytes that assemblers write.
+    assembler_row("an address of decimal digits", crlf(b"0100 3E05  LD A,5", b"0102 210020  LD HL,2000h",
+                                                        b"0105 77  LD (HL),A", b"0106 C9  RET")),
+    assembler_row("an address and a colon", crlf(b"0100:3E05\tLD A,5", b"0102:210020\tLD HL,2000h",
+                                                  b"0105:77\tLD (HL),A")),
+    assembler_row("an address with h", crlf(b"0100h 3E 05  LD A,5", b"0102h 21 00 20  LD HL,2000h",
+                                             b"0105h 77  LD (HL),A")),
+    assembler_row("six-digit addresses", crlf(b"000100 3E 05  LD A,5", b"000102 21 00 20  LD HL,2000h",
+                                               b"000105 77  LD (HL),A")),
+    # A dump of bytes, as od and hexdump write one, is no assembler's listing.
+    ("od's dump", crlf(b"0000000 053e 0021 7720 203d", b"0000010 c9fd 4b4f 0000 0000",
+                       b"0000020 c9fd 4b4f 0000 0000", b"0000030"),
+     ["1: warning: '0000000 053e 0021 7720 203d' gives the one byte 3D: it is 5 numbers on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "2: warning: '0000010 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 numbers on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "3: warning: '0000020 c9fd 4b4f 0000 0000' gives the one byte 00: it is 5 numbers on one "
+      "line, and only the last two hex digits of a line count; write each byte on a line of its "
+      "own [data-text]",
+      "4: warning: '0000030' gives the one byte 30: a data line gives the value of its last two "
+      "hex digits; write each byte on a line of its own [data-text]"]),
+]
+
+
 def main():
-    lstcheck, ihexconv = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    wine = sys.argv[3] if len(sys.argv) > 3 else None
+    parser = argparse.ArgumentParser()
+    parser.add_argument("lstcheck")
+    parser.add_argument("ihexconv")
+    parser.add_argument("--wine")
+    args = parser.parse_args()
+    lstcheck, ihexconv, wine = os.path.abspath(args.lstcheck), os.path.abspath(args.ihexconv), args.wine
     problems = []
     with tempfile.TemporaryDirectory() as work:
-        runner = Runner(lstcheck, wine, work)
+        runner = ToolRunner(lstcheck, wine, work, text_output=True)
         with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)

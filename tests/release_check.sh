@@ -18,9 +18,12 @@ dist=$(cd "$1" && pwd)
 maintainer=${2:-}
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(hexconv VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-# The converters (PROGRAM:FOLDER), then the tools.
-programs=$(sed -n 's/^set(HEXCONV_\(CONVERTERS\|TOOLS\) \(.*\))$/\2/p' CMakeLists.txt |
-           sed 's/:[a-z0-9_]*//g' | tr '\n' ' ')
+# The programs, as the build of the Debian package that release.sh made lists them.
+if [ ! -f build-deb/programs.txt ]; then
+  echo "release_check.sh: no build-deb/programs.txt: run scripts/release.sh first" >&2
+  exit 2
+fi
+programs=$(tr '\n' ' ' < build-deb/programs.txt)
 news_date=$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' NEWS.md | head -n 1)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null)}
 work=$(mktemp -d)

@@ -16,8 +16,9 @@ done
 # What is not yet released stands above the newest version, under "## Unreleased".
 news=$(grep -m1 '^## [0-9]' "$source/NEWS.md")
 [[ $news == "## $version ("* ]] || fail "NEWS.md starts with '$news', not version $version"
-# NEWS.md names every version by design; elsewhere a version literal would go stale.
-stray=$(cd "$source" && git ls-files -z -- . ':!NEWS.md' ':!examples' |
+# NEWS.md names every version by design; elsewhere a version literal would go stale. The
+# assemblers' listings carry the assemblers' own versions, as they wrote them.
+stray=$(cd "$source" && git ls-files -z -- . ':!NEWS.md' ':!examples' ':!tests/listings/asm' |
         xargs -0 grep -nE '\b[0-9]+\.[0-9]+\.[0-9]+\b' |
         grep -v "^CMakeLists.txt:[0-9]*:project(hexconv VERSION $version ")
 [ -z "$stray" ] || fail "version literals outside project():"$'\n'"$stray"

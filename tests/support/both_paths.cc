@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/hex.h"
 #include "tests/support/formats.h"
 
 namespace hexconv {
@@ -67,13 +68,12 @@ void ExpectBothPathsAlike(const std::string& listing, std::size_t cutsToTry) {
 
 std::string RandomListing(std::mt19937& random, std::size_t lines) {
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  static constexpr char Digits[] = "0123456789ABCDEFabcdef";
   // Bytes just outside the digit ranges, and ones that a careless case fold or sign would
   // take for digits.
   static constexpr std::uint8_t NearMisses[] = {'/',  ':',  '@',  'G',  '`',  'g',  0x10,
                                                 0x19, 0x16, 0xB0, 0xB9, 0xC1, 0xE6, 0x00,
                                                 0x0D, 0x0A, ' ',  0x7F, 0xFF, 0x1A};
-  const auto digit = [&] { return Digits[pick(sizeof Digits - 1)]; };
+  const auto digit = [&] { return AnyCaseHexDigits[pick(AnyCaseHexDigits.size())]; };
   std::string text;
   while (lines-- > 0) {
     const std::size_t kind = pick(100);

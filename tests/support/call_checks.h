@@ -43,15 +43,17 @@ void CheckEachCallFailingInTurn(FakeProgram program, const std::vector<ExpectedC
 /// from a layout would otherwise make a failure name the wrong piece.
 template <class Lines>
 void CheckLinesKeepToTheirLayouts() {
-  std::array<std::uint8_t, MaxRecordBytes> bytes{};
-  bytes.fill(0xA5);
-  std::array<std::uint8_t, 2 * MaxRecordBytes> digits{};
-  digits.fill('A');
+  std::array<std::uint8_t, MaxRecordBytes> byteArray{};
+  byteArray.fill(0xA5);
+  std::array<std::uint8_t, 2 * MaxRecordBytes> digitArray{};
+  digitArray.fill('A');
+  const std::span<const std::uint8_t> bytes = byteArray;
+  const std::span<const std::uint8_t> digits = digitArray;
   for (std::size_t count = 1; count <= MaxRecordBytes; ++count) {
     std::array<std::uint8_t, 2 * LongestLine(Lines::DataLine)> line{};
     line.fill('-');
-    const std::size_t size = Lines::EncodeDataLine(
-        line.data(), 0xFFFF, std::span(bytes).first(count), std::span(digits).first(2 * count));
+    const std::size_t size =
+        Lines::EncodeDataLine(line.data(), 0xFFFF, bytes.first(count), digits.first(2 * count));
     EXPECT_EQ(size, LineWidth(Lines::DataLine, count)) << count << " data bytes";
     EXPECT_EQ(line[size], '-') << "written past the data line of " << count << " bytes";
   }

@@ -2,6 +2,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -151,6 +152,14 @@ ChildResult RunChildInteractive(const std::string& program, Input input,
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const std::string statPath = "/proc/" + std::to_string(pid) + "/stat";
     while (std::chrono::steady_clock::now() < deadline) {
+      if (input != Input::Pipe) {
+        // A terminal takes what the controlling side wrote later, from a work queue of the
+        // kernel: until then neither its queue nor the program shows it, and the program
+        // sleeps on in the read before. Polling the terminal hands it over first, so that an
+        // empty queue means that the program took it.
+        pollfd terminal{theirs, POLLIN, 0};
+        poll(&terminal, 1, 0);
+      }
       int unread = 0;
       ioctl(queue, FIONREAD, &unread);
       const std::string stat = ReadFile(statPath);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/text.h"
+
 namespace hexconv {
 
 namespace {
@@ -40,7 +42,7 @@ std::string Described(const ParsedRecord& record) {
   constexpr std::array<const char*, 6> Kinds = {"Data",  "Header", "Address",
                                                 "Count", "Start",  "End"};
   std::string text = Kinds.at(static_cast<std::size_t>(record.kind));
-  text += " " + record_parsing::HexText(record.address);
+  text += " " + HexText(record.address);
   if (record.wide) text += " wide";
   if (record.size > 0) text += " " + DataText(record);
   if (!record.addressText.empty()) text += " (" + record.addressText + ")";

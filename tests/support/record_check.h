@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,5 +32,25 @@ std::string Described(const ParsedRecord& record);
 
 /// The data bytes of `record` as upper-case hex text.
 std::string DataText(const ParsedRecord& record);
+
+/// The bytes of `text`, as a parser takes a line.
+inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+/// What a `Reader` makes of the last of `lines`, read in turn as one file, as Described shows
+/// it; or "line N: " and what it made of an earlier line N that is not sound.
+template <class Reader>
+std::string LastRecordOf(const std::vector<std::string>& lines) {
+  Reader reader;
+  std::string last;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    last = Described(reader.Read(AsBytes(lines[i]), i + 1));
+    if (i + 1 < lines.size() && last.starts_with("fault")) {
+      return "line " + std::to_string(i + 1) + ": " + last;
+    }
+  }
+  return last;
+}
 
 }  // namespace hexconv
