@@ -386,12 +386,18 @@ def check_files_set_up(runner, problems):
         problems.append("a link that points nowhere: got %r" % (got,))
     # Standard output named, redirected to a file: written there, the name left alone. Run as
     # another user than root, so that a fault cannot replace the system's /dev/stdout.
+    # (Not where that user may not run the program.)
     someone = {}
+    usable = True
     if os.geteuid() == 0:
         for top in (runner.work, folder):
             os.chmod(top, 0o755)
         someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
-    for name in ("/dev/stdout", "/dev/fd/1"):
+        try:
+            usable = runner.run(["--version"], cwd=folder, **someone)[0] == 0
+        except OSError:
+            usable = False
+    for name in ("/dev/stdout", "/dev/fd/1") if usable else ():
         with open(path("out.bin"), "wb") as out:
             result = subprocess.run(runner.command(args + [name]), stdout=out, cwd=folder,
                                     stderr=subprocess.PIPE, **someone)
@@ -425,11 +431,11 @@ def check_files_set_up(runner, problems):
         f.write(b"old")
     os.chmod(path("locked/rom.bin"), 0o666)
     os.chmod(path("locked"), 0o555)
-    got = runner.run(args + ["locked/rom.bin"], cwd=folder, **someone)
+    got = runner.run(args + ["locked/rom.bin"], cwd=folder, **someone) if usable else None
     os.chmod(path("locked"), 0o755)
-    if got[0] != 2 or got[2] != "romimage: locked/rom.bin: Permission denied in the directory " \
-            "locked, where the new file is made before it takes the older one's place\n" or \
-            read("locked/rom.bin") != b"old":
+    if got and (got[0] != 2 or got[2] != "romimage: locked/rom.bin: Permission denied in the "
+                "directory locked, where the new file is made before it takes the older one's "
+                "place\n" or read("locked/rom.bin") != b"old"):
         problems.append("a folder that may not be written: got %r" % (got,))
 
 
