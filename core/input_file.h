@@ -38,6 +38,10 @@ struct InputFile {
   /// Whether a keyboard break, or a signal that stops a run the same way, has arrived. A tool's
   /// file sees none: the tools leave a break to the signal's own action.
   virtual bool BreakRequested() const { return false; }
+
+  /// Goes back to where the first read began, so that the file can be read again; false when
+  /// it cannot be (a pipe, a terminal, a device), and then nothing has moved.
+  virtual bool Rewind() { return false; }
 };
 
 }  // namespace hexconv

@@ -15,13 +15,20 @@ namespace hexconv {
 /// A file that is written whole or not at all: it goes to a new temporary file beside its
 /// name and takes the place of any older file of that name only at Commit. Dropped before
 /// Commit, or after a failed one, it leaves no trace and the older file as it was. A name
-/// that is a device (or a FIFO) is written directly, since nothing can take its place.
+/// that is a device, a FIFO or a standard stream is written directly, since nothing can take
+/// its place; on POSIX a symbolic link is followed to the file it names, and an older file's
+/// mode is kept.
 struct OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all of `bytes`; returns 0, or the system's error code.
   virtual int Write(std::span<const std::uint8_t> bytes) = 0;
-  /// Makes the file complete on disk and puts it under its name; returns 0, or the system's
-  /// error code.
+  /// Makes the file complete on disk, so that Commit has only to put it under its name: a
+  /// caller of several files prepares them all first. Returns 0, or the system's error code.
+  virtual int Prepare() { return 0; }
+  /// Makes the file complete on disk (unless Prepare has) and puts it under its name; returns
+  /// 0, or the system's error code. On POSIX a break that comes once the first file has gone
+  /// under its name waits until the process ends; one before it removes every temporary and
+  /// ends the process.
   virtual int Commit() = 0;
 };
 

@@ -97,6 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Differ("not one error line");
   }
   if (!PlainListing(whole.output)) Differ("a line that is not a plain listing line");
+  // The one file is checked whole before any of its listing goes out.
+  if (whole.status == 1 && !whole.output.empty()) Differ("a listing before a fault");
   if (whole.status != 0 || !arguments.empty()) return 0;
 
   // The round trip, through every format and across them.

@@ -15,13 +15,20 @@ namespace {
 /// The first address that a 16-bit listing cannot hold.
 constexpr std::uint32_t AddressSpace = 0x10000;
 
+/// What a line of NUL bytes is: what some tools pad a file with, where only a Ctrl-Z before it
+/// says that the records have ended.
+constexpr std::string_view NulPadding =
+    "the line is NUL padding, with no Ctrl-Z before it to end the file's text";
+
 constexpr std::string_view CannotHold = ", past FFFF: a 16-bit listing cannot hold it";
+
+bool IsNul(std::uint8_t byte) { return byte == 0; }
 
 /// `value` in upper-case hex digits, at least four.
 std::string Hex(std::uint64_t value) { return HexText(value); }
 
 /// Why a file's first record is none of any format's.
-std::string NotARecord() {
+std::string NoFormat() {
   std::string text = "the line is not a record: ";
   for (const RecordFormat& format : RecordFormats::Rows) {
     const bool first = &format == RecordFormats::Rows.data();
@@ -44,6 +51,8 @@ void HexFileReader::Reset() {
   afterSub_ = false;
   subLine_ = 0;
   partial_ = 0;
+  segment_.reset();
+  startLine_ = 0;
 }
 
 bool HexFileReader::Fault(std::string text) {
@@ -51,8 +60,9 @@ bool HexFileReader::Fault(std::string text) {
   return false;
 }
 
-FileVerdict HexFileReader::Read(InputFile& file) {
+FileVerdict HexFileReader::Read(InputFile& file, std::string_view name) {
   Reset();
+  name_ = name;
   for (;;) {
     const IoResult result = file.Read(block_);
     if (result.status != IoStatus::Done) return {FileVerdict::Kind::ReadFailed, 0, {}, result.code};
@@ -109,7 +119,7 @@ bool HexFileReader::Append(std::span<const std::uint8_t> bytes) {
   partial_ += kept;
   if (std::ranges::all_of(bytes.subspan(kept), IsBlank)) return true;
   ++line_;
-  return Overlong();
+  return Overlong(std::span(lineBuffer_.data(), partial_));
 }
 
 /// The line that Append kept.
@@ -119,7 +129,8 @@ bool HexFileReader::PendingLine() {
   return good;
 }
 
-bool HexFileReader::Overlong() {
+bool HexFileReader::Overlong(std::span<const std::uint8_t> line) {
+  if (std::ranges::all_of(line, IsNul)) return Fault(std::string(NulPadding));
   return Fault("the line is longer than any record (over " + std::to_string(MaxHexLine) +
                " characters)");
 }
@@ -127,9 +138,28 @@ bool HexFileReader::Overlong() {
 bool HexFileReader::Line(std::span<const std::uint8_t> line) {
   line = WithoutTrailingBlanks(line);
   if (line.empty()) return true;
-  if (line.size() > MaxHexLine) return Overlong();
-  if (!formats_.Started() && !formats_.Start(line[0])) return Fault(NotARecord());
+  if (line.size() > MaxHexLine || std::ranges::all_of(line, IsNul)) return Overlong(line);
+  if (!formats_.Started() && !formats_.Start(line[0])) return NotARecord(line);
   return Hand(formats_.Read(line, line_));
+}
+
+/// A first line of no format's: the names of a file that an editor saved as other text than
+/// ASCII (PowerShell 5.1's `>` writes UTF-16), as lstcheck names them, else why it is none.
+bool HexFileReader::NotARecord(std::span<const std::uint8_t> line) {
+  if (line.size() >= 3 && line[0] == 0xEF && line[1] == 0xBB && line[2] == 0xBF) {
+    return Fault("the file starts with a UTF-8 byte order mark; save it without one");
+  }
+  if (line.size() >= 2 &&
+      ((line[0] == 0xFF && line[1] == 0xFE) || (line[0] == 0xFE && line[1] == 0xFF))) {
+    return Fault(
+        "the file is UTF-16 text (it starts with a UTF-16 byte order mark); save it as ASCII "
+        "text");
+  }
+  if (line.size() >= 2 && (line[0] == 0) != (line[1] == 0)) {
+    return Fault(
+        "the file looks like UTF-16 text (every other byte is NUL); save it as ASCII text");
+  }
+  return Fault(NoFormat());
 }
 
 bool HexFileReader::EndOfFile() {
@@ -160,10 +190,16 @@ bool HexFileReader::Hand(const ParsedRecord& record) {
       return true;
     }
     case ParsedRecord::Kind::Start:
+      startLine_ = line_;
       return FitsStart(record);
     case ParsedRecord::Kind::End:
-      if (!FitsStart(record)) return false;
-      listing_.SetStart(static_cast<std::uint16_t>(record.address));
+      return FitsStart(record) && TakeStart(record);
+    case ParsedRecord::Kind::Address:
+      if (record.type == 2) {
+        segment_ = record.address;
+      } else {
+        segment_.reset();
+      }
       return true;
     default:
       // An extended address or a record count, which the parser has taken into account.
@@ -179,8 +215,48 @@ bool HexFileReader::FitsStart(const ParsedRecord& record) {
   return true;
 }
 
+/// The start address of the end record, unless another file gives one: an end record's 0000
+/// (what nearly every tool writes without meaning a start) yields to a start that another file
+/// gives, and two files that give two different starts are a fault.
+bool HexFileReader::TakeStart(const ParsedRecord& record) {
+  const bool meant = startLine_ != 0 || record.address != 0;
+  Start given{static_cast<std::uint16_t>(record.address), meant,
+              std::string(name_) + ":" + std::to_string(startLine_ != 0 ? startLine_ : line_)};
+  if (start_ && start_->meant && meant && start_->address != given.address &&
+      start_->where != given.where) {
+    line_ = startLine_ != 0 ? startLine_ : line_;
+    return Fault("the start address " + Hex(given.address) + " is not the " + Hex(start_->address) +
+                 " that " + start_->where + " gives");
+  }
+  if (!start_ || (meant && !start_->meant)) start_ = std::move(given);
+  listing_.SetStart(start_->address);
+  return true;
+}
+
 bool HexFileReader::PutData(const ParsedRecord& record) {
   const std::span<const std::uint8_t> data = record.Data();
+  // Under an 02 record the offset runs on from FFFF to 0000 within the segment, as the format
+  // defines it; with the segment at 0000 that is the 16-bit address running on.
+  if (segment_ && !data.empty()) {
+    const std::uint32_t offset = record.address - *segment_;
+    if (*segment_ == 0) {
+      listing_.PutData(static_cast<std::uint16_t>(record.address), data);
+      return true;
+    }
+    if (offset + data.size() > AddressSpace) {
+      ParsedRecord first = record;
+      first.size = AddressSpace - offset;
+      ParsedRecord rest = record;
+      rest.address = *segment_;
+      rest.size = data.size() - first.size;
+      std::copy(data.begin() + static_cast<std::ptrdiff_t>(first.size), data.end(),
+                rest.bytes.begin());
+      segment_.reset();
+      const bool good = PutData(first) && PutData(rest);
+      segment_ = rest.address;
+      return good;
+    }
+  }
   // An address of 16 bits runs on from FFFF to 0000, as the converters write a record past
   // FFFF; a wider one holds the data where it says.
   if (record.wide && !data.empty()) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/parsed_record.h"
 #include "frame/host.h"
@@ -36,8 +37,8 @@ class HexFileReader {
  public:
   explicit HexFileReader(ListingOutput& listing) : listing_(listing) {}
 
-  /// Reads `file` as Intel HEX or S-records.
-  FileVerdict Read(InputFile& file);
+  /// Reads `file`, named `name` in a fault about another file, as Intel HEX or S-records.
+  FileVerdict Read(InputFile& file, std::string_view name);
 
   /// Reads `file` as raw bytes loaded from `address` on, and moves `address` past them.
   FileVerdict ReadBinary(InputFile& file, std::uint32_t& address);
@@ -51,19 +52,32 @@ class HexFileReader {
   bool Append(std::span<const std::uint8_t> bytes);
   bool Line(std::span<const std::uint8_t> line);
   bool PendingLine();
-  bool Overlong();
+  bool Overlong(std::span<const std::uint8_t> line);
   bool EndOfFile();
   bool Hand(const ParsedRecord& record);
   bool PutData(const ParsedRecord& record);
   bool FitsStart(const ParsedRecord& record);
+  bool TakeStart(const ParsedRecord& record);
+  bool NotARecord(std::span<const std::uint8_t> line);
   bool Fault(std::string text);
+
+  /// The start address that the files so far give, and the line that gives it: FILE:LINE.
+  struct Start {
+    std::uint16_t address = 0;
+    bool meant = false;  // given by a start record or an end record's address other than 0000
+    std::string where;
+  };
 
   ListingOutput& listing_;
   FileVerdict verdict_;
   RecordFormats formats_;   // the parser of the file's format, once its first record shows it
   std::uint64_t line_ = 0;  // lines so far
-  bool afterCr_ = false;    // the last byte ended a line with CR: an LF next is its end
-  bool afterSub_ = false;   // a Ctrl-Z has ended the records
+  std::string_view name_;   // the file's name
+  std::optional<std::uint32_t> segment_;  // the base of an 02 record in force
+  std::uint64_t startLine_ = 0;           // the line of the file's 03 or 05 record
+  std::optional<Start> start_;            // of all the files so far
+  bool afterCr_ = false;   // the last byte ended a line with CR: an LF next is its end
+  bool afterSub_ = false;  // a Ctrl-Z has ended the records
   std::uint64_t subLine_ = 0;
   // The start of a line that a block ends within; blanks past MaxHexLine are not kept.
   std::size_t partial_ = 0;

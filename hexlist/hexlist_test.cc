@@ -49,6 +49,7 @@ class CountingHost final : public Host {
       ++reads_;
       return file_->Read(buffer);
     }
+    bool Rewind() override { return file_->Rewind(); }
 
    private:
     std::unique_ptr<InputFile> file_;
@@ -117,11 +118,11 @@ TEST(HexlistTest, ALineLongerThanAnyRecordIsAFaultInAnyPieces) {
   }
 }
 
-TEST(HexlistTest, AFailedReadEndsTheRunAfterWhatCameBefore) {
+TEST(HexlistTest, AFailedReadLeavesNoneOfItsFilesListing) {
   FakeHost host;
   host.files["a.hex"] = {":0300300002337A1E\r\n:00000001FF\r\n", SIZE_MAX, 19};
   EXPECT_EQ(List(host, {"a.hex"}), 2);
-  EXPECT_EQ(host.output, ":0030\r\n02\r\n33\r\n7A\r\n");
+  EXPECT_EQ(host.output, "");
   EXPECT_EQ(host.error, "hexlist: a.hex: error 5\n");
   host.output.clear();
   host.error.clear();
@@ -137,7 +138,7 @@ TEST(HexlistTest, AFailedWriteIsNeverSuccessAndEndsTheReading) {
   for (int record = 0; record < 8192; ++record)
     big += ":20000000" + std::string(64, '0') + "E0\r\n";
   CountingHost host;
-  host.host.files["big.hex"] = {big + ":00000001FF\r\n", 4096};
+  host.host.files["big.hex"] = {big + ":00000001FF\r\n", 4096, {}, FakeFile::FailureCode, true};
   EXPECT_EQ(List(host, {"big.hex"}), 0);
   EXPECT_EQ(host.host.output.size(), 8192 * (7 + 32 * 4));
   EXPECT_LE(*std::ranges::max_element(host.writes), std::size_t{1} << 16);
@@ -148,19 +149,47 @@ TEST(HexlistTest, AFailedWriteIsNeverSuccessAndEndsTheReading) {
   failing.host.outputFailure = 28;
   EXPECT_EQ(List(failing, {"big.hex", "big.hex"}), 2);
   EXPECT_EQ(failing.host.error, "hexlist: standard output: error 28\n");
-  EXPECT_LT(failing.reads, host.reads / 10);
+  // The file is checked whole, then read again for its listing: the failed write ends that.
+  EXPECT_LT(failing.reads, host.reads / 2 + host.reads / 10);
   EXPECT_EQ(failing.host.opened.size(), 1U);
-  // After a fault too, and for the help.
+  // The first file's listing goes out before the next file is checked: its failure ends the
+  // run there. And for the help.
+  failing.host.files["good.hex"] = {":0100000000FF\r\n:00000001FF\r\n"};
   failing.host.files["bad.hex"] = {":0100000000FF\r\n:0100000000FE\r\n"};
   failing.host.error.clear();
-  EXPECT_EQ(List(failing, {"bad.hex"}), 2);
-  EXPECT_EQ(failing.host.error,
-            "bad.hex:2: error: wrong checksum: the record has FE, its bytes give FF\n"
-            "hexlist: standard output: error 28\n");
+  failing.reads = 0;
+  EXPECT_EQ(List(failing, {"good.hex", "bad.hex"}), 2);
+  EXPECT_EQ(failing.host.error, "hexlist: standard output: error 28\n");
+  EXPECT_LE(failing.reads, 3U);
   for (const std::string option : {"--help", "--version"}) {
     failing.host.error.clear();
     EXPECT_EQ(List(failing, {option}), 2);
     EXPECT_EQ(failing.host.error, "hexlist: standard output: error 28\n") << option;
+  }
+}
+
+TEST(HexlistTest, AFaultLeavesNoneOfItsFilesListing) {
+  // More listing than the buffer holds before the fault, which a file read once would have
+  // written by then; a regular file read twice and a pipe held in memory alike.
+  std::string data;
+  for (int record = 0; record < 1024; ++record)
+    data += ":20000000" + std::string(64, '0') + "E0\r\n";
+  for (const bool rewinds : {true, false}) {
+    for (const std::size_t piece : {std::size_t{7}, SIZE_MAX}) {
+      FakeHost host;
+      host.files["a.hex"] = {":01003000418E\r\n:00000001FF\r\n", piece, {}, 5, rewinds};
+      host.files["b.hex"] = {data + ":0100000000FE\r\n", piece, {}, 5, rewinds};
+      host.files["c.hex"] = {data + ":00000001FF\r\n", piece, {}, 5, rewinds};
+      EXPECT_EQ(List(host, {"a.hex", "b.hex", "c.hex"}), 1);
+      EXPECT_EQ(host.output, ":0030\r\n41\r\n") << rewinds << " " << piece;
+      EXPECT_EQ(host.error,
+                "b.hex:1025: error: wrong checksum: the record has FE, its bytes give "
+                "FF\n");
+      EXPECT_EQ(host.opened, (std::vector<std::string>{"a.hex", "b.hex"}));
+      host.output.clear();
+      EXPECT_EQ(List(host, {"a.hex", "c.hex"}), 0);
+      EXPECT_EQ(host.output.size(), 11 + 1024 * (7 + 32 * 4) + 7) << rewinds << " " << piece;
+    }
   }
 }
 

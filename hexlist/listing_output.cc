@@ -42,17 +42,17 @@ void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
 
 void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
-  if (address != next_) {
+  if (address != place_.next) {
     PutAddressLine(':', address);
-  } else if (address == 0 && gaveData_) {
+  } else if (address == 0 && place_.gaveData) {
     // The address ran on from FFFF, where an origin line :0000 alone would leave the
     // converters' record open: one elsewhere first closes it.
     PutRemark(NewRecordAtZero);
     PutAddressLine(':', 0xFFFF);
     PutAddressLine(':', 0x0000);
   }
-  gaveData_ = true;
-  next_ = static_cast<std::uint16_t>(address + bytes.size());
+  place_.gaveData = true;
+  place_.next = static_cast<std::uint16_t>(address + bytes.size());
   while (!bytes.empty()) {
     if (buffer_.size() - fill_ < 4) Flush();
     const std::size_t count = std::min(bytes.size(), (buffer_.size() - fill_) / 4);
@@ -77,16 +77,29 @@ void ListingOutput::PutRemark(std::string_view text) {
 }
 
 void ListingOutput::Finish() {
-  if (start_) PutAddressLine('$', *start_);
+  if (place_.start) PutAddressLine('$', *place_.start);
   Flush();
 }
 
 void ListingOutput::Flush() {
-  if (fill_ > 0 && failure_ == 0) {
+  if (fill_ > 0 && failure_ == 0 && !muted_) {
     failure_ = host_.WriteOutputBytes(
         std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), fill_));
   }
   fill_ = 0;
+}
+
+void ListingOutput::Mute() {
+  Flush();
+  saved_ = place_;
+  muted_ = true;
+}
+
+void ListingOutput::Resume() {
+  if (!muted_) return;
+  fill_ = 0;
+  place_ = saved_;
+  muted_ = false;
 }
 
 }  // namespace hexconv::hexlist

@@ -26,13 +26,21 @@ class ListingOutput {
   void PutRemark(std::string_view text);
 
   /// The start address of the last file that gives one goes on the last line.
-  void SetStart(std::uint16_t address) { start_ = address; }
+  void SetStart(std::uint16_t address) { place_.start = address; }
 
   /// The start line, when a file gave a start address, then the rest of the buffer.
   void Finish();
 
-  /// Passes on what the buffer holds.
+  /// Passes on what the buffer holds; drops it while muted.
   void Flush();
+
+  /// Passes on what the buffer holds, then takes the lines that follow without writing them,
+  /// while a file is checked before its listing goes out.
+  void Mute();
+
+  /// Drops the lines taken since Mute and goes on from where Mute found the listing; nothing
+  /// when not muted.
+  void Resume();
 
   /// The system's code of the first failed write, or 0; nothing is written after it.
   int Failure() const { return failure_; }
@@ -48,10 +56,17 @@ class ListingOutput {
   }
   void PutAddressLine(char mark, std::uint16_t address);
 
+  /// What decides the listing's next lines.
+  struct Place {
+    std::uint16_t next = 0;  // where the listing's next data line goes
+    bool gaveData = false;   // a data line has been written
+    std::optional<std::uint16_t> start;
+  };
+
   Host& host_;
-  std::uint16_t next_ = 0;  // where the listing's next data line goes
-  bool gaveData_ = false;   // a data line has been written
-  std::optional<std::uint16_t> start_;
+  Place place_;
+  Place saved_;         // the place at Mute
+  bool muted_ = false;  // lines are taken, not written
   int failure_ = 0;
   std::size_t fill_ = 0;
   std::array<char, std::size_t{1} << 16> buffer_{};

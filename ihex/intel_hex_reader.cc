@@ -79,8 +79,8 @@ ParsedRecord IntelHexReader::ParseLine(std::span<const std::uint8_t> line) {
   if (type >= IntelKinds.size()) return Faulty("unknown record type " + HexText(type, 2), true);
   const IntelKind& kind = IntelKinds[type];
   if (type != 0 && count != kind.size) {
-    return Faulty(std::string(kind.name) + " holds " + std::to_string(kind.size) + " bytes, not " +
-                      std::to_string(count),
+    return Faulty(std::string(kind.name) + " holds " + CountOf(count, "byte") + ", but one holds " +
+                      std::to_string(kind.size),
                   true);
   }
   ParsedRecord record;

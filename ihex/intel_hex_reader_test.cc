@@ -72,9 +72,11 @@ TEST(IntelHexReaderTest, TakesEachLineByItselfOrSaysWhyNot) {
        "fault: the byte count is 1, but the record holds 499 data bytes"},
       {":00000001FE", "fault: wrong checksum: the record has FE, its bytes give FF"},
       {":00000006FA", "fault: unknown record type 06"},
-      {":0100000100FE", "fault: an end record (01) holds 0 bytes, not 1"},
-      {":03000004001200E7", "fault: an extended linear address record (04) holds 2 bytes, not 3"},
-      {":020000030012E9", "fault: a start segment address record (03) holds 4 bytes, not 2"},
+      {":0100000100FE", "fault: an end record (01) holds 1 byte, but one holds 0"},
+      {":03000004001200E7",
+       "fault: an extended linear address record (04) holds 3 bytes, but one holds 2"},
+      {":020000030012E9",
+       "fault: a start segment address record (03) holds 2 bytes, but one holds 4"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Described(IntelHexReader::ParseLine(AsBytes(c.line))), c.record) << c.line;

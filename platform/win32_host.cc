@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "frame/host.h"
 #include "platform/utf16.h"
@@ -36,7 +38,12 @@ std::string Narrow(const wchar_t* text) {
 
 class Win32File final : public InputFile {
  public:
-  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
+  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {
+    // Only a file on disk reads the same again; standard input may start past its beginning.
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+      seekable_ = SetFilePointerEx(handle, LARGE_INTEGER{}, &start_, FILE_CURRENT) != 0;
+    }
+  }
   Win32File(const Win32File&) = delete;
   Win32File& operator=(const Win32File&) = delete;
   ~Win32File() override {
@@ -53,9 +60,15 @@ class Win32File final : public InputFile {
     return {IoStatus::Failed, 0, static_cast<int>(GetLastError())};
   }
 
+  bool Rewind() override {
+    return seekable_ && SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) != 0;
+  }
+
  private:
   HANDLE handle_;
   bool owned_;
+  bool seekable_ = false;
+  LARGE_INTEGER start_{};  // where the first read began, in a file on disk
 };
 
 /// Writes all of `bytes` to `handle`: 0, or the system's error code.
@@ -71,17 +84,56 @@ int WriteBytes(HANDLE handle, std::string_view bytes) {
   return 0;
 }
 
+class Win32Output;
+
+// The console's break (Ctrl-C, Ctrl-Break, the window closed), which its handler, on a thread of
+// its own, stores; the output files' calls see it and end the run.
+std::atomic<DWORD> breakEvent{0};
+// Set at the first move of a file over an older one: a break then waits for the others.
+std::atomic<bool> renaming{false};
+// The output files not yet dropped, whose temporaries a break deletes.
+constinit std::vector<Win32Output*> liveOutputs;
+
+/// Keeps the break from ending the process at once: Ctrl-C is taken as seen, and a closed window
+/// (whose process the system ends once the handler returns) waits for the run to end itself.
+BOOL WINAPI OnControl(DWORD event) {
+  DWORD none = 0;
+  breakEvent.compare_exchange_strong(none, event + 1);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+  Sleep(INFINITE);
+  return TRUE;
+}
+
+void DeleteTemporaries();
+
+/// After a break that came before the first move: every temporary deleted, and the end of the
+/// process as a Ctrl-C ends it.
+void EndOnBreak() {
+  if (breakEvent.load() == 0 || renaming.load()) return;
+  DeleteTemporaries();
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
 /// An output file: a temporary file beside its name, moved over it at Commit and deleted if
 /// it never gets there; or a device written directly (`temporary_` empty).
 class Win32Output final : public OutputFile {
  public:
   Win32Output(HANDLE handle, std::wstring name, std::wstring temporary)
-      : handle_(handle), name_(std::move(name)), temporary_(std::move(temporary)) {}
+      : handle_(handle), name_(std::move(name)), temporary_(std::move(temporary)) {
+    liveOutputs.push_back(this);
+  }
   Win32Output(const Win32Output&) = delete;
   Win32Output& operator=(const Win32Output&) = delete;
   ~Win32Output() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    DeleteTemporary();
+    std::erase(liveOutputs, this);
+  }
+
+  /// Deletes the temporary file, if there is one; safe to call twice.
+  void DeleteTemporary() {
     if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    temporary_.clear();
   }
 
   int Write(std::span<const std::uint8_t> bytes) override {
@@ -93,17 +145,30 @@ class Win32Output final : public OutputFile {
       }
       if (count == 0) return static_cast<int>(win32::ErrorDiskFull);
       bytes = bytes.subspan(count);
+      EndOnBreak();
     }
     return 0;
   }
 
-  int Commit() override {
+  int Prepare() override {
+    EndOnBreak();
     // On disk before it takes the older file's place, so that a crash leaves one or the other.
     if (!temporary_.empty() && !FlushFileBuffers(handle_)) return static_cast<int>(GetLastError());
     const BOOL closed = CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    if (!closed) return static_cast<int>(GetLastError());
+    EndOnBreak();
+    return closed ? 0 : static_cast<int>(GetLastError());
+  }
+
+  int Commit() override {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      if (const int code = Prepare(); code != 0) return code;
+    }
     if (temporary_.empty()) return 0;
+    if (!renaming.load()) {
+      EndOnBreak();
+      renaming.store(true);
+    }
     if (!MoveFileExW(temporary_.c_str(), name_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return static_cast<int>(GetLastError());
@@ -117,6 +182,10 @@ class Win32Output final : public OutputFile {
   std::wstring name_;
   std::wstring temporary_;
 };
+
+void DeleteTemporaries() {
+  for (Win32Output* const output : liveOutputs) output->DeleteTemporary();
+}
 
 /// Writes `text` (UTF-8, lines ending with LF) to a standard stream: to a console as UTF-16
 /// through the console's own call, so that every character shows as typed whatever the
@@ -202,6 +271,16 @@ class Win32Host final : public Host {
   }
 
   std::unique_ptr<OutputFile> Create(const std::string& name, std::string& reason) override {
+    static const bool handled = SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+    (void)handled;
+    std::unique_ptr<OutputFile> file = Make(name, reason);
+    EndOnBreak();
+    return file;
+  }
+
+ private:
+  /// What Create makes of `name`: a device written directly, else a temporary beside it.
+  std::unique_ptr<OutputFile> Make(const std::string& name, std::string& reason) {
     const std::wstring wide = Wide(name);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -238,7 +317,6 @@ class Win32Host final : public Host {
     }
   }
 
- private:
   std::vector<std::string> arguments_;
 };
 

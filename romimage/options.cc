@@ -169,13 +169,15 @@ std::string TakeOptions(const CommandLine& line, Options& options) {
   return CheckSizes(options);
 }
 
-std::string NumberedName(std::string_view name, std::size_t number) {
+std::string NumberedName(std::string_view name, std::size_t number, std::size_t count) {
   const std::size_t folder = name.find_last_of("/\\");
   const std::size_t start = folder == std::string_view::npos ? 0 : folder + 1;
   std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot <= start) dot = name.size();
-  return std::string(name.substr(0, dot)) + "." + std::to_string(number) +
-         std::string(name.substr(dot));
+  std::string digits = std::to_string(number);
+  const std::size_t width = std::to_string(count > 0 ? count - 1 : 0).size();
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return std::string(name.substr(0, dot)) + "." + digits + std::string(name.substr(dot));
 }
 
 }  // namespace hexconv::romimage

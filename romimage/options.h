@@ -40,8 +40,10 @@ std::span<const OptionRow> OptionTable();
 /// leave wrong together, or nothing.
 std::string TakeOptions(const CommandLine& line, Options& options);
 
-/// `name` with `number` before its extension: "rom.bin" and 1 give "rom.1.bin", "rom" gives
-/// "rom.1". A dot that starts the file's name, or one in a folder's name, is no extension's.
-std::string NumberedName(std::string_view name, std::size_t number);
+/// `name` with `number` of `count` files before its extension: "rom.bin" and 1 give "rom.1.bin",
+/// "rom" gives "rom.1". A dot that starts the file's name, or one in a folder's name, is no
+/// extension's. Every number has as many digits as the largest, so that the names sort in
+/// order: "rom.03.bin" of 16.
+std::string NumberedName(std::string_view name, std::size_t number, std::size_t count);
 
 }  // namespace hexconv::romimage

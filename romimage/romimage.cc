@@ -216,7 +216,7 @@ std::vector<ImageFile> CutImage(std::span<const std::uint8_t> image, const Optio
       imageFile.bytes = std::span(out, chip);
     }
     if (!options.output.empty()) {
-      imageFile.name = count == 1 ? options.output : NumberedName(options.output, number);
+      imageFile.name = count == 1 ? options.output : NumberedName(options.output, number, count);
     }
   }
   return imageFiles;
@@ -238,6 +238,12 @@ int WriteImages(const ToolRun& run, const std::vector<ImageFile>& imageFiles) {
     if (!files.back()) return run.Say(imageFile.name, reason);
     if (const int code = files.back()->Write(imageFile.bytes); code != 0) {
       return run.Say(imageFile.name, host.Describe(code));
+    }
+  }
+  // Every file complete on disk before the first takes an older one's place.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (const int code = files[i]->Prepare(); code != 0) {
+      return run.Say(imageFiles[i].name, host.Describe(code));
     }
   }
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -22,12 +22,20 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 TEST(RomimageOptions, NumberedNames) {
-  EXPECT_EQ(NumberedName("rom.bin", 0), "rom.0.bin");
-  EXPECT_EQ(NumberedName("rom", 12), "rom.12");
-  EXPECT_EQ(NumberedName("a.b/rom", 1), "a.b/rom.1");
-  EXPECT_EQ(NumberedName("a.b\\rom", 1), "a.b\\rom.1");
-  EXPECT_EQ(NumberedName(".rom", 3), ".rom.3");
-  EXPECT_EQ(NumberedName("out/ic.tar.bin", 2), "out/ic.tar.2.bin");
+  EXPECT_EQ(NumberedName("rom.bin", 0, 2), "rom.0.bin");
+  EXPECT_EQ(NumberedName("rom", 12, 13), "rom.12");
+  EXPECT_EQ(NumberedName("a.b/rom", 1, 4), "a.b/rom.1");
+  EXPECT_EQ(NumberedName("a.b\\rom", 1, 4), "a.b\\rom.1");
+  EXPECT_EQ(NumberedName(".rom", 3, 8), ".rom.3");
+  EXPECT_EQ(NumberedName("out/ic.tar.bin", 2, 4), "out/ic.tar.2.bin");
+  // As many digits as the largest number has, so that the names sort in order.
+  EXPECT_EQ(NumberedName("rom.bin", 7, 8), "rom.7.bin");
+  EXPECT_EQ(NumberedName("rom.bin", 0, 10), "rom.0.bin");
+  EXPECT_EQ(NumberedName("rom.bin", 0, 11), "rom.00.bin");
+  EXPECT_EQ(NumberedName("rom.bin", 9, 16), "rom.09.bin");
+  EXPECT_EQ(NumberedName("rom.bin", 15, 16), "rom.15.bin");
+  EXPECT_EQ(NumberedName("rom", 5, 1024), "rom.0005");
+  EXPECT_EQ(NumberedName("rom", 1000, 1024), "rom.1000");
 }
 
 /// What romimage's options make of `arguments`, and the reason they are wrong, if they are.

@@ -16,6 +16,7 @@ import argparse
 import os
 import random
 import re
+import resource
 import subprocess
 import sys
 import tempfile
@@ -63,7 +64,8 @@ CUT = "the file ends without an end record (01): it may be cut short"
 PAST = ", past FFFF: a 16-bit listing cannot hold it"
 
 # Each row: a name, the file, and either the listing it gives (status 0) or the error line
-# after "FILE:" and the listing written before the error (status 1).
+# after "FILE:" (status 1), with nothing of the file's listing: a pipeline must not take half
+# of one for the whole.
 TABLE = [
     # Intel HEX, with each line end.
     ("data and end, CR LF", crlf(ihex(0, 0x30, ABC), END),
@@ -107,7 +109,7 @@ TABLE = [
      "1: error: the line is not a record: an Intel HEX record starts with ':', an S-record "
      "with 'S'"),
     ("an S-record in Intel HEX", crlf(ihex(0, 0x30, ABC), srec(1, 0x30, ABC), END),
-     listing(":0030", *data_lines(ABC)),
+     b"",
      "2: error: the line is not an Intel HEX record: it does not start with ':'"),
     ("a character that is not a hex digit", crlf(b":0300300002337G1E", END), b"",
      "1: error: 'G' in column 15 is not a hex digit"),
@@ -135,34 +137,60 @@ TABLE = [
     ("data past FFFF under an extended segment address",
      crlf(ihex(2, 0, b"\x0F\x00"), ihex(0, 0x1000, ABC), END), b"",
      "2: error: the data runs from 10000 to 10002" + PAST),
+    ("an 02 record's segment at 0000: the offset runs on from FFFF to 0000 within it",
+     crlf(ihex(2, 0, b"\x00\x00"), ihex(0, 0xFFFE, ABC), END),
+     listing(":FFFE", *data_lines(ABC), "$0000"), None),
+    ("an 02 record's segment elsewhere: the offset wraps within it, which is past FFFF",
+     crlf(ihex(2, 0, b"\x01\x00"), ihex(0, 0xFFFE, ABC), END), b"",
+     "2: error: the data runs from 10FFE to 10FFF" + PAST),
+    ("after an 04 record the address does not wrap",
+     crlf(ihex(2, 0, b"\x00\x00"), ihex(4, 0, b"\x00\x00"), ihex(0, 0xFFFE, ABC), END), b"",
+     "3: error: the data runs from FFFE to 10000" + PAST),
     ("a start segment address past FFFF", crlf(ihex(3, 0, b"\x10\x00\xF0\x00"), END), b"",
      "1: error: the start address 1000:F000 is 1F000" + PAST),
     ("a start linear address past FFFF", crlf(ihex(5, 0, b"\x00\x01\x23\x45"), END), b"",
      "1: error: the start address 12345" + PAST),
     ("an end record with data", crlf(ihex(1, 0, b"\x00")), b"",
-     "1: error: an end record (01) holds 0 bytes, not 1"),
+     "1: error: an end record (01) holds 1 byte, but one holds 0"),
     ("an extended address of three bytes", crlf(ihex(4, 0, b"\x00\x00\x00"), END), b"",
-     "1: error: an extended linear address record (04) holds 2 bytes, not 3"),
+     "1: error: an extended linear address record (04) holds 3 bytes, but one holds 2"),
     ("a record after the end record", crlf(ihex(0, 0x30, ABC), END, ihex(0, 0x40, ABC)),
-     listing(":0030", *data_lines(ABC)),
+     b"",
      "3: error: a record after the end record of line 2"),
-    ("cut short: no end record", crlf(ihex(0, 0x30, ABC)), listing(":0030", *data_lines(ABC)),
+    ("cut short: no end record", crlf(ihex(0, 0x30, ABC)), b"",
      "1: error: " + CUT),
-    ("cut short inside a record", crlf(ihex(0, 0x30, ABC)) + b":0300", listing(":0030", *data_lines(ABC)),
+    ("cut short inside a record", crlf(ihex(0, 0x30, ABC)) + b":0300", b"",
      "2: error: the record is too short: it holds 2 bytes, and one holds at least 5 (byte "
      "count, address, type and checksum)"),
     ("text after the Ctrl-Z", crlf(ihex(0, 0x30, ABC), END) + b"\x1a" + crlf(END),
-     listing(":0030", *data_lines(ABC)),
+     b"",
      "3: error: text after the Ctrl-Z that ends the file"),
     ("a Ctrl-Z before the end record", crlf(ihex(0, 0x30, ABC)) + b"\x1a",
-     listing(":0030", *data_lines(ABC)), "2: error: " + CUT),
+     b"", "2: error: " + CUT),
     ("an empty file", b"", b"", "1: error: the file holds no record"),
+    ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(ihex(0, 0x30, ABC), END), b"",
+     "1: error: the file starts with a UTF-8 byte order mark; save it without one"),
+    ("UTF-16, as PowerShell 5.1's > writes it",
+     b"\xff\xfe" + crlf(ihex(0, 0x30, ABC), END).decode().encode("utf-16-le"), b"",
+     "1: error: the file is UTF-16 text (it starts with a UTF-16 byte order mark); save it as "
+     "ASCII text"),
+    ("UTF-16 without its mark", crlf(ihex(0, 0x30, ABC), END).decode().encode("utf-16-be"), b"",
+     "1: error: the file looks like UTF-16 text (every other byte is NUL); save it as ASCII "
+     "text"),
+    ("NUL padding with no Ctrl-Z", crlf(ihex(0, 0x30, ABC), END) + b"\x00" * 100, b"",
+     "3: error: the line is NUL padding, with no Ctrl-Z before it to end the file's text"),
+    ("NUL padding longer than any record, with no Ctrl-Z",
+     crlf(ihex(0, 0x30, ABC), END) + b"\x00" * 5000, b"",
+     "3: error: the line is NUL padding, with no Ctrl-Z before it to end the file's text"),
     ("a line longer than any record", crlf(b":" + b"0" * 1100, END), b"",
      "1: error: the line is longer than any record (over 1024 characters)"),
     # S-records.
     ("header, S1, count and S9",
      crlf(srec(0, 0, b"HDR\r\nmonitor\x00"), srec(1, 0x100, ABC), srec(5, 1), srec(9, 0x100)),
      listing("; HDRmonitor", ":0100", *data_lines(ABC), "$0100"), None),
+    ("blanks in a header are kept, its other control bytes dropped",
+     crlf(srec(0, 0, b" ROM  v1.2 \tx"), srec(1, 0x100, ABC), srec(5, 1)),
+     listing(";  ROM  v1.2 x", ":0100", *data_lines(ABC)), None),
     ("S2, S3 and S8, LF line ends",
      srec(2, 0x1000, ABC) + b"\n" + srec(3, 0x2000, ABC) + b"\n" + srec(6, 2) + b"\n" +
      srec(8, 0x2000) + b"\n",
@@ -174,9 +202,17 @@ TABLE = [
     ("an S1 record past FFFF wraps, as srecconv writes it", crlf(srec(1, 0xFFFF, ABC)),
      listing(":FFFF", *data_lines(ABC)), None),
     # S-record faults.
-    ("an unknown S4", crlf(srec(1, 0, ABC), b"S4030000FC"), listing(*data_lines(ABC)),
+    ("an unknown S4", crlf(srec(1, 0, ABC), b"S4030000FC"), b"",
      "2: error: unknown record type S4"),
     ("a letter for a type", crlf(b"SX030000FC"), b"", "1: error: unknown record type SX"),
+    ("a character in an S-record that is not a hex digit", crlf(b"S1060100023G7A3B"), b"",
+     "1: error: 'G' in column 12 is not a hex digit"),
+    ("an S-record with an odd number of digits", crlf(b"S1060100023"), b"",
+     "1: error: the record has an odd number of hex digits (9)"),
+    ("a wrong S5 count of one", crlf(srec(1, 0, ABC), srec(5, 2)), b"",
+     "2: error: the record count (S5) is 2, but 1 data record comes before it"),
+    ("a wrong S6 count", crlf(srec(6, 1)), b"",
+     "1: error: the record count (S6) is 1, but 0 data records come before it"),
     ("a wrong S-record checksum", crlf(srec(1, 0x100, ABC, checksum=0)), b"",
      "1: error: wrong checksum: the record has 00, its bytes give 49"),
     ("a byte count that does not match the S-record", crlf(b"S107010002337A3B"), b"",
@@ -187,20 +223,20 @@ TABLE = [
     ("an S-record of byte count 0, whose count is no checksum", crlf(b"S100"), b"",
      "1: error: the byte count is 0, but a record holds at least its checksum"),
     ("a wrong S5 count", crlf(srec(1, 0, ABC), srec(1, 3, ABC), srec(5, 3)),
-     listing(*data_lines(ABC * 2)), "3: error: the record count (S5) is 3, but 2 data records "
+     b"", "3: error: the record count (S5) is 3, but 2 data records "
      "come before it"),
     ("a data record after the count", crlf(srec(1, 0, ABC), srec(5, 1), srec(1, 3, ABC)),
-     listing(*data_lines(ABC)), "3: error: a data record after the record count of line 2, "
+     b"", "3: error: a data record after the record count of line 2, "
      "which counts those before it"),
     ("S2 data past FFFF", crlf(srec(2, 0xFFFE, ABC)), b"",
      "1: error: the data runs from FFFE to 10000" + PAST),
-    ("an S8 start past FFFF", crlf(srec(1, 0, ABC), srec(8, 0x10000)), listing(*data_lines(ABC)),
+    ("an S8 start past FFFF", crlf(srec(1, 0, ABC), srec(8, 0x10000)), b"",
      "2: error: the start address 10000" + PAST),
     ("an S9 with data", crlf(srec(9, 0, b"\x00")), b"",
      "1: error: an S9 record holds no data, but this one holds 1 byte"),
     ("a record after S9", crlf(srec(9, 0), srec(1, 0, ABC)), b"",
      "2: error: a record after the termination record of line 1"),
-    ("Intel HEX among S-records", crlf(srec(1, 0, ABC), END), listing(*data_lines(ABC)),
+    ("Intel HEX among S-records", crlf(srec(1, 0, ABC), END), b"",
      "2: error: the line is not an S-record: it does not start with 'S'"),
 ]
 
@@ -256,14 +292,29 @@ def check_command_line(runner, problems):
                "hexlist: invalid --binary '%s': give an address in hex, such as E000 or "
                "0xE000\n" % bad + usage)
 
-    # Several files give one listing; the last start address given is the one written.
+    # Several files give one listing. An end record's 0000, which nearly every tool writes
+    # without meaning a start, yields to a start that another file gives, before or after it;
+    # two different starts are a fault that names both lines, and leave that file unlisted.
     a = runner.file("a.hex", crlf(ihex(0, 0x100, ABC), ihex(1, 0x100)))
     b = runner.file("b.s19", crlf(srec(1, 0x103, ABC)))
-    c = runner.file("c.hex", crlf(ihex(0, 0x200, ABC), ihex(1, 0x200)))
+    c = runner.file("c.hex", crlf(ihex(0, 0x200, ABC), END))
     expect("several files", runner.run([a, b, c]), 0,
-           listing(":0100", *data_lines(ABC * 2), ":0200", *data_lines(ABC), "$0200"), "")
-    expect("standard input among them", runner.run([b, "-", a], data=crlf(srec(9, 0x300))), 0,
-           listing(":0103", *data_lines(ABC), ":0100", *data_lines(ABC), "$0100"), "")
+           listing(":0100", *data_lines(ABC * 2), ":0200", *data_lines(ABC), "$0100"), "")
+    expect("a start after an end record's 0000", runner.run([c, a]), 0,
+           listing(":0200", *data_lines(ABC), ":0100", *data_lines(ABC), "$0100"), "")
+    expect("standard input among them",
+           runner.run([b, "-", c], data=crlf(srec(1, 0x300, ABC), srec(9, 0x300))), 0,
+           listing(":0103", *data_lines(ABC), ":0300", *data_lines(ABC), ":0200",
+                   *data_lines(ABC), "$0300"), "")
+    linear = runner.file("linear.hex", crlf(ihex(5, 0, b"\x00\x00\x00\x00"), END))
+    expect("a start linear address of 0000 is meant", runner.run([a, linear]), 1,
+           listing(":0100", *data_lines(ABC)),
+           "linear.hex:1: error: the start address 0000 is not the 0100 that a.hex:2 gives\n")
+    other = runner.file("other.s19", crlf(srec(1, 0x200, ABC), srec(9, 0x200)))
+    expect("two starts", runner.run([a, other]), 1, listing(":0100", *data_lines(ABC)),
+           "other.s19:2: error: the start address 0200 is not the 0100 that a.hex:2 gives\n")
+    expect("the same start twice", runner.run([a, a]), 0,
+           listing(":0100", *data_lines(ABC), ":0100", *data_lines(ABC), "$0100"), "")
     dashed = runner.file("-x.hex", crlf(END))
     expect("a file named after --", runner.run(["--", dashed]), 0, listing("$0000"), "")
     bad = runner.file("bad.hex", crlf(ihex(0, 0, ABC, checksum=0), END))
@@ -289,15 +340,33 @@ def check_command_line(runner, problems):
     if got[0] != 2 or not got[2].startswith("hexlist: standard output: "):
         problems.append("to /dev/full: got %r" % (got,))
 
-    # An input that never ends: a line of zero bytes is longer than any record at once, and
-    # a binary runs past FFFF.
+    # An input that never ends, a device that cannot be read twice: a line of zero bytes is
+    # NUL padding at once, and a binary runs past FFFF; neither gives any listing.
     with open("/dev/zero", "rb") as zero:
         expect("a line that never ends", runner.run([], stdin=zero), 1, b"",
-               "<stdin>:1: error: the line is longer than any record (over 1024 characters)\n")
+               "<stdin>:1: error: the line is NUL padding, with no Ctrl-Z before it to end the "
+               "file's text\n")
     with open("/dev/zero", "rb") as zero:
-        expect("a binary that never ends", runner.run(["--binary", "0"], stdin=zero), 1,
-               listing(*["00"] * 65536),
+        expect("a binary that never ends", runner.run(["--binary", "0"], stdin=zero), 1, b"",
                "<stdin>: error: the file's byte 65537 would go to 10000" + PAST + "\n")
+
+    # Standard input that is a regular file, opened past its start by the shell's reader
+    # before: checked and listed from there, read twice.
+    junk = b"not a record\r\n"
+    path = runner.file("after.hex", junk + crlf(ihex(0, 0x30, ABC), END))
+    with open(os.path.join(runner.work, path), "rb") as given:
+        given.seek(len(junk))
+        expect("standard input from a file, past its start", runner.run([], stdin=given), 0,
+               listing(":0030", *data_lines(ABC), "$0000"), "")
+
+    # A pipe is held in memory while it is checked, up to 64 MiB; past that it is refused,
+    # with nothing of its listing.
+    if not runner.wine:  # (the same code, and slow through Wine's pipes)
+        record = crlf(ihex(0, 0, bytes(32)))
+        huge = record * ((64 << 20) // len(record) + 1) + crlf(END)
+        expect("a pipe of more than 64 MiB", runner.run([], data=huge), 2, b"",
+               "hexlist: <stdin>: more than 64 MiB, the most that is held to check it before "
+               "its listing goes out; give it by name\n")
 
     # Binaries: the first at the address given, each next one right after it.
     rom = runner.file("rom.bin", bytes(range(256)) * 32)
@@ -311,8 +380,34 @@ def check_command_line(runner, problems):
     expect("binaries in turn", runner.run(["--binary", "0", tail, tail]), 0,
            listing(*data_lines(b"\x01\x02" * 2)), "")
     expect("a binary from standard input", runner.run(["--binary", "FFFF"], data=b"\x0d\x0a"), 1,
-           listing(":FFFF", "0D"), "<stdin>: error: the file's byte 2 would go to 10000" + PAST +
+           b"", "<stdin>: error: the file's byte 2 would go to 10000" + PAST +
            "\n")
+
+
+def check_size_limit(runner, ihexconv, srecconv, lstcheck, problems):
+    """A write past the file size limit (ulimit -f) said, never a death by SIGXFSZ: the
+    tools as their pages say, the converters by their status 101, as theirs say."""
+    def limited():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, 100))
+
+    big = listing(*["%02X" % (n & 0xFF) for n in range(3000)])
+    rom = runner.file("limit.bin", bytes(3000))
+    runs = [(runner.program, ["--binary", "0", rom], None, 2,
+             "hexlist: standard output: File too large\n"),
+            (runner.program, ["--help"], None, 2, "hexlist: standard output: File too large\n"),
+            (lstcheck, ["--help"], None, 2, "lstcheck: standard output: File too large\n"),
+            (ihexconv, [], big, 101, ""), (srecconv, [], big, 101, "")]
+    for program, args, data, status, error in runs:
+        out = os.path.join(runner.work, "limited.out")
+        with open(out, "wb") as stdout:
+            got = subprocess.run([program] + args, input=data, stdout=stdout,
+                                 stderr=subprocess.PIPE, cwd=runner.work, preexec_fn=limited,
+                                 timeout=60)
+        # (A build that counts coverage cannot write its counts then, and says so after it.)
+        if got.returncode != status or not got.stderr.decode().startswith(error) or \
+                os.path.getsize(out) != 100:
+            problems.append("%s %s under a file size limit: got %d, %r" %
+                            (os.path.basename(program), args, got.returncode, got.stderr))
 
 
 def converted(program, data):
@@ -477,6 +572,10 @@ def main():
         with wine_server(runner):
             check_table(runner, problems)
             check_command_line(runner, problems)
+            if not args.wine:
+                check_size_limit(runner, os.path.abspath(args.ihexconv),
+                                 os.path.abspath(args.srecconv), os.path.abspath(args.lstcheck),
+                                 problems)
             # Under Wine every start takes a while: fewer files there.
             check_round_trip(runner, os.path.abspath(args.ihexconv),
                              os.path.abspath(args.srecconv), os.path.abspath(args.lstcheck),

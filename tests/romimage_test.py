@@ -16,9 +16,11 @@ import pty
 import random
 import resource
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from listings import Described, make_listing  # noqa: E402
@@ -87,6 +89,10 @@ TABLE = [
      "ic.2.bin: E004-E006 lane 0 sum 000A\nic.3.bin: E005-E007 lane 1 sum 000C\n",
      {"ic.0.bin": b"\x00\x02", "ic.1.bin": b"\x01\x03", "ic.2.bin": b"\x04\x06",
       "ic.3.bin": b"\x05\x07"}),
+    ("eleven chips or more: every number as wide as the largest, so that they sort",
+     {"a.lst": crlf(b":0000", *[b"%02X" % n for n in range(11)])},
+     ["--chip", "1", "-o", "ic.bin", "a.lst"], 0, "",
+     {"ic.%02d.bin" % n: bytes([n]) for n in range(11)}),
     ("no size: made up to whole chips", {"a.lst": crlf(b":0100", b"11", b"22", b"33")},
      ["--chip", "2", "-o", "ic.bin", "a.lst"], 0, "",
      {"ic.0.bin": b"\x11\x22", "ic.1.bin": b"\x33\xff"}),
@@ -335,13 +341,159 @@ def check_older_files(runner, problems):
     got = runner.run(["--base", "E000", "--size", "8", "-o", "rom.0.bin", "a.lst"], cwd=folder)
     if got[0] != 0 or left() != {"rom.0.bin": bytes(range(8))}:
         problems.append("a complete run over an older file: got %r, and %s" % (got, left()))
-    # A link under the name is replaced, as mv replaces it; what it points to is kept.
-    os.symlink("rom.0.bin", os.path.join(folder, "link.bin"))
-    got = runner.run(["--crop", "--base", "E000", "--size", "2", "-o", "link.bin", "a.lst"],
-                     cwd=folder)
-    if got[0] != 0 or os.path.islink(os.path.join(folder, "link.bin")) or \
-            left() != {"rom.0.bin": bytes(range(8)), "link.bin": b"\x00\x01"}:
-        problems.append("a link under the name: got %r, and %s" % (got, left()))
+
+
+def check_files_set_up(runner, problems):
+    """The file that the user set up: its mode kept, a link's target written and the link
+    kept, a stream or a FIFO written directly, a long name, a folder that may not be written."""
+    folder = os.path.join(runner.work, "set-up")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(COUNT8)
+    path = lambda name: os.path.join(folder, name)  # noqa: E731
+    args = ["--base", "E000", "--size", "8", "a.lst", "-o"]
+
+    def read(name):
+        try:
+            with open(path(name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    for mode in (0o600, 0o755, 0o640):
+        with open(path("rom.bin"), "wb") as f:
+            f.write(b"old")
+        os.chmod(path("rom.bin"), mode)
+        got = runner.run(args + ["rom.bin"], cwd=folder)
+        kept = os.stat(path("rom.bin")).st_mode & 0o7777
+        if got[0] != 0 or kept != mode or read("rom.bin") != bytes(range(8)):
+            problems.append("over a file of mode %o: got %r, mode %o" % (mode, got, kept))
+    # A link, and a link to a link: the file at the end is written, the links stay.
+    os.symlink("rom.bin", path("link.bin"))
+    os.symlink("link.bin", path("link2.bin"))
+    for link in ("link.bin", "link2.bin"):
+        with open(path("rom.bin"), "wb") as f:
+            f.write(b"old")
+        got = runner.run(["--crop"] + args[:-1] + ["--size", "2", "-o", link], cwd=folder)
+        if got[0] != 0 or not os.path.islink(path(link)) or read("rom.bin") != b"\x00\x01":
+            problems.append("a link under the name %s: got %r, and %r" %
+                            (link, got, read("rom.bin")))
+    # A link that points nowhere yet makes the file it names.
+    os.symlink("new.bin", path("dangling.bin"))
+    got = runner.run(args + ["dangling.bin"], cwd=folder)
+    if got[0] != 0 or not os.path.islink(path("dangling.bin")) or \
+            read("new.bin") != bytes(range(8)):
+        problems.append("a link that points nowhere: got %r" % (got,))
+    # Standard output named, redirected to a file: written there, the name left alone. Run as
+    # another user than root, so that a fault cannot replace the system's /dev/stdout.
+    # (Not where that user may not run the program.)
+    someone = {}
+    usable = True
+    if os.geteuid() == 0:
+        for top in (runner.work, folder):
+            os.chmod(top, 0o755)
+        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
+        try:
+            usable = runner.run(["--version"], cwd=folder, **someone)[0] == 0
+        except OSError:
+            usable = False
+    for name in ("/dev/stdout", "/dev/fd/1") if usable else ():
+        with open(path("out.bin"), "wb") as out:
+            result = subprocess.run(runner.command(args + [name]), stdout=out, cwd=folder,
+                                    stderr=subprocess.PIPE, **someone)
+        if result.returncode != 0 or read("out.bin") != bytes(range(8)) or \
+                not os.path.islink("/dev/stdout"):
+            problems.append("-o %s to a file: got %d, %r" % (name, result.returncode,
+                                                             result.stderr))
+    # A FIFO is written as it is.
+    os.mkfifo(path("fifo"))
+    process = subprocess.Popen(runner.command(args + ["fifo"]), cwd=folder)
+    with open(path("fifo"), "rb") as fifo:
+        through = fifo.read()
+    if process.wait(60) != 0 or through != bytes(range(8)) or \
+            not stat.S_ISFIFO(os.lstat(path("fifo")).st_mode):
+        problems.append("a FIFO: got %r" % (through,))
+    os.remove(path("fifo"))
+    # A name as long as the system allows: the temporary's name is no longer than it.
+    long_name = "r" * 251 + ".bin"
+    got = runner.run(args + [long_name], cwd=folder)
+    if got[0] != 0 or read(long_name) != bytes(range(8)):
+        problems.append("a name of 255 bytes: got %r" % (got,))
+    if os.path.exists(path(long_name)):
+        os.remove(path(long_name))
+    leftover = [name for name in os.listdir(folder) if name.startswith(".")]
+    if leftover:
+        problems.append("temporary files left: %r" % leftover)
+    # A folder that may not be written, with a file in it that may: the folder named. Root
+    # writes in any folder: as root, the run is another user's.
+    os.makedirs(path("locked"))
+    with open(path("locked/rom.bin"), "wb") as f:
+        f.write(b"old")
+    os.chmod(path("locked/rom.bin"), 0o666)
+    os.chmod(path("locked"), 0o555)
+    got = runner.run(args + ["locked/rom.bin"], cwd=folder, **someone) if usable else None
+    os.chmod(path("locked"), 0o755)
+    if got and (got[0] != 2 or got[2] != "romimage: locked/rom.bin: Permission denied in the "
+                "directory locked, where the new file is made before it takes the older one's "
+                "place\n" or read("locked/rom.bin") != b"old"):
+        problems.append("a folder that may not be written: got %r" % (got,))
+
+
+def check_breaks(runner, problems, breaks):
+    """A break (SIGINT, SIGTERM, SIGHUP) sent at a random moment of a run that writes a set of
+    256 chips over an older set, many times: after each, either all the older files or all
+    the new ones, and never a temporary file left. Returns what the breaks left."""
+    folder = os.path.join(runner.work, "breaks")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(crlf(b":0000", *[b"%02X" % (n & 0xFF) for n in range(0x8000)]))
+    args = ["--base", "0", "--size", "64K", "--chip", "256", "a.lst", "-o", "ic.bin"]
+    names = ["ic.%03d.bin" % n for n in range(256)]
+
+    def chips():
+        found = sorted(os.listdir(folder))
+        if found != sorted(names + ["a.lst"]):
+            return None, [name for name in found if name not in names and name != "a.lst"]
+        data = []
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as f:
+                data.append(f.read())
+        return data, []
+
+    def write(extra):
+        got = runner.run(extra + args, cwd=folder)
+        if got[0] != 0:
+            problems.append("a run to break: got %r" % (got,))
+        return chips()[0]
+
+    started = time.monotonic()
+    new = write([])
+    took = time.monotonic() - started
+    old = write(["--fill", "00"])
+    rng = random.Random(34)
+    left = {"old": 0, "new": 0}
+    kinds = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+    for number in range(breaks):
+        sent = kinds[number % len(kinds)]
+        process = subprocess.Popen(runner.command(args), cwd=folder, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0, took * 1.2))
+        process.send_signal(sent)
+        status = process.wait(60)
+        data, strays = chips()
+        if data == old and status == -sent:
+            left["old"] += 1
+        elif data == new and status in (0, -sent):
+            left["new"] += 1
+            write(["--fill", "00"])
+        else:
+            mixed = data and sum(chip == new_chip for chip, new_chip in zip(data, new))
+            problems.append("break %d (%s): status %d, %s" %
+                            (number, sent.name, status,
+                             "left %r" % strays if data is None else
+                             "%d of 256 chips new" % mixed))
+            return left
+    return left
 
 
 def check_help(runner, problems):
@@ -466,7 +618,8 @@ def check_generated(runner, ihexconv, problems, count):
             continue
         files = size // chip
         for number in range(files):
-            name = "gen.bin" if files == 1 else "gen.%d.bin" % number
+            # Every number as wide as the largest, so that the names sort in order.
+            name = "gen.bin" if files == 1 else "gen.%0*d.bin" % (len(str(files - 1)), number)
             wanted = srec_cat_image(records, base, size, fill, lanes, chip, number)
             try:
                 with open(os.path.join(runner.work, name), "rb") as f:
@@ -486,11 +639,15 @@ def main():
     args = parser.parse_args()
     romimage, ihexconv, wine = os.path.abspath(args.romimage), os.path.abspath(args.ihexconv), args.wine
     problems = []
+    left = None
     with tempfile.TemporaryDirectory() as work:
         runner = ToolRunner(romimage, wine, work)
         with wine_server(runner):
             check_table(runner, problems)
             check_older_files(runner, problems)
+            if not wine:
+                check_files_set_up(runner, problems)
+                left = check_breaks(runner, problems, 45)
             check_help(runner, problems)
             check_terminal(runner, problems)
             check_checksums(runner, problems, 3 if wine else 12)
@@ -502,6 +659,9 @@ def main():
         return 1
     print("romimage %s: %d rows of the table, older files, --help and --version, the terminal, "
           "the checksums and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
+    if left:
+        print("%d breaks: %d left all the older files, %d all the new ones, none a temporary" %
+              (left["old"] + left["new"], left["old"], left["new"]))
     return 0
 
 

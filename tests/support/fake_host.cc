@@ -62,7 +62,8 @@ std::unique_ptr<InputFile> FakeHost::Open(const std::string& name, std::string& 
     return nullptr;
   }
   const File& file = found->second;
-  return std::make_unique<FakeFile>(file.content, file.piece, file.failAt, file.failureCode);
+  return std::make_unique<FakeFile>(file.content, file.piece, file.failAt, file.failureCode,
+                                    file.rewinds);
 }
 
 int FakeHost::WriteOutput(std::string_view text) {

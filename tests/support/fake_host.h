@@ -21,10 +21,16 @@ class FakeFile final : public InputFile {
   /// Each read gives at most `piece` bytes; once `failAt` bytes are read, or the whole file if
   /// it is shorter, every read fails with `code` instead of giving the rest or the end.
   explicit FakeFile(std::string_view content, std::size_t piece = SIZE_MAX,
-                    std::optional<std::size_t> failAt = std::nullopt, int code = FailureCode)
-      : content_(content), piece_(piece), failAt_(failAt), code_(code) {}
+                    std::optional<std::size_t> failAt = std::nullopt, int code = FailureCode,
+                    bool rewinds = false)
+      : content_(content), piece_(piece), failAt_(failAt), code_(code), rewinds_(rewinds) {}
 
   IoResult Read(std::span<std::uint8_t> buffer) override;
+  /// Goes back to the start when the file `rewinds`, as a regular file does, not as a pipe.
+  bool Rewind() override {
+    if (rewinds_) position_ = 0;
+    return rewinds_;
+  }
 
   /// The code of a planted failure.
   static constexpr int FailureCode = 5;
@@ -34,6 +40,7 @@ class FakeFile final : public InputFile {
   std::size_t piece_;
   std::optional<std::size_t> failAt_;
   int code_;
+  bool rewinds_;
   std::size_t position_ = 0;
 };
 
@@ -51,6 +58,7 @@ class FakeHost final : public Host {
     std::size_t piece = SIZE_MAX;
     std::optional<std::size_t> failAt{};
     int failureCode = FakeFile::FailureCode;  ///< The code of the failure at `failAt`.
+    bool rewinds = false;  ///< Whether it can be read again, as a regular file; else a pipe.
   };
 
   std::vector<std::string> arguments;
