@@ -392,7 +392,13 @@ def check_files_set_up(runner, problems):
     if os.geteuid() == 0:
         for top in (runner.work, folder):
             os.chmod(top, 0o755)
-        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
+        # A program built for coverage writes its counts where that user may, not beside
+        # root's, and so says nothing of them on standard error.
+        counts = os.path.join(runner.work, "counts")
+        os.makedirs(counts, mode=0o777, exist_ok=True)
+        os.chmod(counts, 0o777)
+        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534)),
+                   "env": dict(runner.env or os.environ, GCOV_PREFIX=counts)}
         try:
             usable = runner.run(["--version"], cwd=folder, **someone)[0] == 0
         except OSError:

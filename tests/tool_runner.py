@@ -50,9 +50,10 @@ class ToolRunner:
         if data is None and stdin is None:
             data = b""
         try:
+            options.setdefault("env", self.env)
             result = subprocess.run(self.command(args), input=data, stdin=stdin, stdout=stdout,
                                     stderr=subprocess.PIPE, cwd=cwd or self.work,
-                                    env=self.env, timeout=TIME_LIMIT, **options)
+                                    timeout=TIME_LIMIT, **options)
         except subprocess.TimeoutExpired:
             return "no end within %d seconds" % TIME_LIMIT, b"", ""
         out = result.stdout
