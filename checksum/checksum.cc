@@ -27,9 +27,12 @@ constexpr std::uint32_t Reflect(std::uint32_t value, unsigned width) {
   return reflected;
 }
 
+/// The parts of a crc: form after "crc:": WIDTH, POLY, INIT, REFIN, REFOUT and XOROUT.
+constexpr std::size_t FormParts = 6;
+
 /// Splits crc:A:B:... into `parts`; the number of parts after "crc:" (0 without it), which
-/// is parts.size() when they all fit.
-std::size_t SplitCrcForm(std::string_view form, std::array<std::string_view, 6>& parts) {
+/// is FormParts when they all fit.
+std::size_t SplitCrcForm(std::string_view form, std::array<std::string_view, FormParts>& parts) {
   constexpr std::string_view Prefix = "crc:";
   if (!form.starts_with(Prefix)) return 0;
   std::size_t count = 0;
@@ -41,6 +44,18 @@ std::size_t SplitCrcForm(std::string_view form, std::array<std::string_view, 6>&
     if (colon == std::string_view::npos) return count;
     rest = rest.substr(colon + 1);
   }
+}
+
+/// False, with `reason` saying so, unless `count` (what SplitCrcForm gives) is FormParts.
+bool CheckCount(std::size_t count, std::string& reason) {
+  if (count == FormParts) return true;
+  if (count == 0) {
+    reason = "it does not start with crc:";
+  } else {
+    reason = "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
+             " after crc:, not the 6 of " + std::string(CrcForm);
+  }
+  return false;
 }
 
 /// Reads the WIDTH of a crc: form, 8 to 32 in decimal, into `width`; false, with `reason`
@@ -117,18 +132,10 @@ std::span<const std::uint8_t> CheckInput(const Algorithm& algorithm) {
 }
 
 std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::string& error) {
-  const std::string quoted = "invalid CRC '" + std::string(form) + "': ";
-  std::array<std::string_view, 6> parts{};
-  if (const std::size_t count = SplitCrcForm(form, parts); count != parts.size()) {
-    error = quoted + (count == 0
-                          ? "it does not start with crc:"
-                          : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
-                                " after crc:, not the 6 of " + std::string(CrcForm));
-    return std::nullopt;
-  }
+  std::array<std::string_view, FormParts> parts{};
   CrcParameters crc;
   std::string reason;
-  if (ParseWidth(parts[0], crc.width, reason) &&
+  if (CheckCount(SplitCrcForm(form, parts), reason) && ParseWidth(parts[0], crc.width, reason) &&
       ParseValue("POLY", parts[1], crc.width, crc.poly, reason) &&
       CheckOdd(parts[1], crc.poly, reason) &&
       ParseValue("INIT", parts[2], crc.width, crc.init, reason) &&
@@ -137,7 +144,7 @@ std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::stri
       ParseValue("XOROUT", parts[5], crc.width, crc.xorout, reason)) {
     return crc;
   }
-  error = quoted + reason;
+  error = "invalid CRC '" + std::string(form) + "': " + reason;
   return std::nullopt;
 }
 

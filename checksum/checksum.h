@@ -23,8 +23,6 @@ struct CrcParameters {
   bool refin = false;
   bool refout = false;
   std::uint32_t xorout = 0;
-
-  friend constexpr bool operator==(const CrcParameters&, const CrcParameters&) = default;
 };
 
 /// One named algorithm: its one-line definition, the bytes of its value and the value it

@@ -6,9 +6,17 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace hexconv::checksum {
+
+/// Two CRCs' parameters alike: only the tests compare them, with what a form reads back into.
+bool operator==(const CrcParameters& a, const CrcParameters& b) {
+  return std::tie(a.width, a.poly, a.init, a.refin, a.refout, a.xorout) ==
+         std::tie(b.width, b.poly, b.init, b.refin, b.refout, b.xorout);
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

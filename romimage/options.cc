@@ -118,7 +118,7 @@ std::string CheckSizes(const Options& options) {
 
 }  // namespace
 
-std::span<const OptionRow> OptionTable() { return Table; }
+std::span<const OptionRow> OptionTable() noexcept { return Table; }
 
 std::string TakeOptions(const CommandLine& line, Options& options) {
   for (const GivenOption& given : line.options) {

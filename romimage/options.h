@@ -34,7 +34,7 @@ struct Options {
 };
 
 /// romimage's table of options, by which its command line is read.
-std::span<const OptionRow> OptionTable();
+std::span<const OptionRow> OptionTable() noexcept;
 
 /// Takes into `options` what `line` (read by OptionTable) gives; returns what the options
 /// leave wrong together, or nothing.

@@ -268,9 +268,10 @@ std::string Summary(const std::vector<ImageFile>& imageFiles, const std::vector<
       text += " sum " + WordText(sum);
     }
     for (const NamedSum& sum : sums) {
-      // A word sum over a file of an odd size was refused before any file was written.
+      // Every sum has a value here: a word sum over a file of an odd size, the one sum that
+      // has none, was refused (CheckSumsFit) before any file was written.
       const auto value = checksum::Compute(sum.algorithm, imageFile.bytes);
-      text += " " + sum.name + " " + (value ? checksum::HexText(*value) : "-");
+      text += " " + sum.name + " " + checksum::HexText(*value);
     }
     text += "\n";
   }
@@ -425,11 +426,12 @@ constexpr std::string_view After =
     "not allow a --checksum, and nothing is written; 2 for a wrong command line, a\n"
     "file that could not be read or an image that could not be written.\n";
 
+// A plain object rather than a function's static, which would need a guard: its table is
+// another file's, so it cannot be constexpr as the other tools' are.
+const Tool Romimage{"romimage", OptionTable(), About, After, nullptr, MakeImages};
+
 }  // namespace
 
-const Tool& RomimageTool() {
-  static const Tool romimage{"romimage", OptionTable(), About, After, nullptr, MakeImages};
-  return romimage;
-}
+const Tool& RomimageTool() { return Romimage; }
 
 }  // namespace hexconv::romimage

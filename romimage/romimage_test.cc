@@ -289,6 +289,7 @@ TEST(RomimageChecks, WrongWhateverTheImage) {
       {"sum8@FFFF,big", "the part 'big' is none of be, le, FIRST-LAST and to=VALUE"},
       {"sum8@FFFF,C000-", "the range 'C000-' is not FIRST-LAST, two addresses in hex"},
       {"sum8@FFFF,C000-G000", "the range 'C000-G000' is not FIRST-LAST, two addresses in hex"},
+      {"sum8@FFFF,G000-C000", "the range 'G000-C000' is not FIRST-LAST, two addresses in hex"},
       {"sum8@FFFF,D000-C000", "the range 'D000-C000' ends before it starts"},
       {"sum8@FFFF,C000-C001,C000-C002", "'C000-C002' gives the range a second time"},
       {"sum8@FFFF,to=100", "the value of 'to=100' is not a byte in hex"},
@@ -317,6 +318,9 @@ TEST(RomimageChecks, WrongWhateverTheImage) {
        "leave it out of the range"},
       {"sum8@FFFF,C000-FFFE,to=00",
        "the range C000-FFFE does not hold FFFF, the byte that to= "
+       "sets"},
+      {"sum8@BFFF,C000-FFFE,to=00",
+       "the range C000-FFFE does not hold BFFF, the byte that to= "
        "sets"},
       {"crc:16:8004:0:0:0:0@FFFE,be",
        "invalid CRC 'crc:16:8004:0:0:0:0': the POLY '8004' is "
@@ -416,6 +420,20 @@ TEST(RomimageRun, ReadsAndStandardStreams) {
   full.files["-"] = {Lines({"01"})};
   EXPECT_EQ(RunRomimage(full), 2);
   EXPECT_EQ(full.error, "romimage: standard output: error 28\n");
+
+  // The list of checksums and the -v lines are output too: a failed write of either is said.
+  FakeHost list;
+  list.arguments = {"--list-checksums"};
+  list.outputFailure = 28;
+  EXPECT_EQ(RunRomimage(list), 2);
+  EXPECT_EQ(list.error, "romimage: standard output: error 28\n");
+
+  FakeHost verbose;
+  verbose.arguments = {"-v", "-o", "a.bin", "a.lst"};
+  verbose.files["a.lst"] = {Lines({"01"})};
+  verbose.errorFailure = 28;
+  EXPECT_EQ(RunRomimage(verbose), 2);
+  EXPECT_EQ(verbose.files["a.bin"].content, "\x01");
 
   FakeHost chips;
   chips.arguments = {"--chip", "1"};

@@ -153,6 +153,21 @@ TABLE = [
     ("two values on standard input", {"-": crlf(b":0100", b"01", b":0100", b"02")}, [], 1,
      "<stdin>:4: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
      "\n", {"-": b""}),
+    ("two addresses given two values: the one whose second value comes first is named",
+     {"a.lst": crlf(b":0200", b"01", b":0100", b"01", b":0200", b"02", b":0100", b"02")},
+     ["-o", "a.bin", "a.lst"], 1,
+     "a.lst:6: error: writes 0200 with 02, which line 2 wrote with 01" + OVERLAP_HINT + "\n",
+     {}),
+    ("three values for one address: the first two named",
+     {"a.lst": crlf(b":0100", b"01", b":0100", b"02", b":0100", b"03")},
+     ["-o", "a.bin", "a.lst"], 1,
+     "a.lst:4: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT + "\n",
+     {}),
+    ("--overlap=error after --overlap=last: the last one given counts",
+     {"a.lst": crlf(b":0100", b"01", b":0100", b"02")},
+     ["--overlap=last", "--overlap=error", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:4: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT + "\n",
+     {}),
     ("both errors, in the order of their lines",
      {"a.lst": crlf(b":0000", b"01", b":0100", b"01", b":0100", b"02")},
      ["--base", "0100", "--size", "1", "-o", "a.bin", "a.lst"], 1,
@@ -172,6 +187,15 @@ TABLE = [
      ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
      "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
+    ("no size, and whole chips would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
+     ["--chip", "2", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
+     "chips from FFFF up to it runs past FFFF; give --size\n", {}),
+    ("bytes outside the window: the first line that writes one, not the lowest address",
+     {"a.lst": crlf(b":F000", b"01", b":1000", b"02", b":8000", b"03")},
+     ["--base", "8000", "--size", "1", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes F000, outside the image 8000-8000 (2 addresses lie outside it)" +
+     OUTSIDE_HINT + "\n", {}),
     # Checksums: -v with the sums named, and those stored or balanced in the image at CPU
     # addresses before it is cut into lanes and chips.
     ("-v --sum: each checksum named, in order, over the file's bytes", {"a.lst": COUNT8},
@@ -197,6 +221,12 @@ TABLE = [
      ["--checksum", "sum8@E007,to=00", "-o", "a.bin", "a.lst"], 1,
      "a.lst:9: error: writes E007, where --checksum 'sum8@E007,to=00' puts its value; leave "
      "the address to the checksum, or give --overlap=last to let it win\n", {}),
+    ("the listing writes two of a CRC's bytes: the first line that does is named",
+     {"a.lst": crlf(b":E000", b"00", b"01", b"02", b"03", b":E006", b"AA", b"CC", b":E005",
+                    b"BB")},
+     ["--size", "8", "--checksum", "crc32@E004,le,E000-E003", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:7: error: writes E006, where --checksum 'crc32@E004,le,E000-E003' puts its value; "
+     "leave the address to the checksum, or give --overlap=last to let it win\n", {}),
     ("--overlap=last: the checksum wins", {"a.lst": COUNT8},
      ["--overlap=last", "--checksum", "sum8@E007,to=00", "-o", "a.bin", "a.lst"], 0, "",
      {"a.bin": bytes(range(7)) + b"\xeb"}),
@@ -212,6 +242,14 @@ TABLE = [
      ["--size", "9", "-v", "--sum", "wsum16-le", "-o", "a.bin", "a.lst"], 1,
      "romimage: --sum: each file holds 9 bytes, not whole 16-bit words for --sum wsum16-le\n",
      {}),
+    ("-v --sum of the high-first word sum over files of an odd size, after another sum",
+     {"a.lst": COUNT8}, ["--size", "9", "-v", "--sum", "sum8,wsum16-be", "-o", "a.bin",
+     "a.lst"], 1,
+     "romimage: --sum: each file holds 9 bytes, not whole 16-bit words for --sum wsum16-be\n",
+     {}),
+    ("-v --sum of both word sums over files of whole words", {"a.lst": COUNT8},
+     ["-v", "--sum", "wsum16-le,wsum16-be", "-o", "a.bin", "a.lst"], 0,
+     "a.bin: E000-E007 lane 0 wsum16-le 100C wsum16-be 0C10\n", {"a.bin": bytes(range(8))}),
     ("a check without the byte order of a value of 4 bytes", {"a.lst": COUNT8},
      ["--checksum", "crc32@FFFC", "a.lst"], 2,
      "romimage: invalid --checksum 'crc32@FFFC': crc32's value has 4 bytes: give be (high "
