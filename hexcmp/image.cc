@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "hexcmp/image.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace hexconv::hexcmp {
+
+void SparseImage::Put(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const std::uint64_t end = std::uint64_t{address} + bytes.size();
+  // The run that the bytes go on from or into, if any; else a new one.
+  auto run = runs_.upper_bound(address);
+  if (run != runs_.begin()) {
+    const auto before = std::prev(run);
+    if (before->first + std::uint64_t{before->second.size()} >= address) run = before;
+  }
+  if (run == runs_.end() || run->first > end) {
+    runs_.emplace_hint(run, address, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    size_ += bytes.size();
+    return;
+  }
+  const std::uint32_t first = std::min(run->first, address);
+  if (first < run->first) {
+    // Bytes before the run: a new run takes its place, with the run's bytes after them.
+    std::vector<std::uint8_t> joined(run->first - first);
+    joined.insert(joined.end(), run->second.begin(), run->second.end());
+    size_ -= run->second.size();
+    run = runs_.erase(run);
+    run = runs_.emplace_hint(run, first, std::move(joined));
+    size_ += run->second.size();
+  }
+  std::vector<std::uint8_t>& held = run->second;
+  // Every later run that the bytes reach joins this one.
+  for (auto later = std::next(run); later != runs_.end() && later->first <= end;) {
+    const std::uint64_t laterEnd = later->first + std::uint64_t{later->second.size()};
+    const std::uint64_t heldEnd = first + std::uint64_t{held.size()};
+    if (laterEnd > heldEnd) {
+      size_ -= held.size();
+      held.resize(laterEnd - first);
+      size_ += held.size();
+      std::ranges::copy(later->second, held.begin() + (later->first - first));
+    }
+    size_ -= later->second.size();
+    later = runs_.erase(later);
+    size_ += 0;
+  }
+  if (end - first > held.size()) {
+    size_ += end - first - held.size();
+    held.resize(end - first);
+  }
+  std::ranges::copy(bytes, held.begin() + (address - first));
+}
+
+std::uint32_t SparseImage::Highest() const {
+  const auto& last = *runs_.rbegin();
+  return static_cast<std::uint32_t>(last.first + last.second.size() - 1);
+}
+
+}  // namespace hexconv::hexcmp

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+namespace hexconv::hexcmp {
+
+/// The first address past a 32-bit address space.
+inline constexpr std::uint64_t AddressSpace = std::uint64_t{1} << 32;
+
+/// The bytes of a file by address, kept as runs of consecutive addresses: what it holds costs
+/// its bytes and a little for each run, whatever the addresses, and an address it does not
+/// write is absent, never 00 or FF.
+class SparseImage {
+ public:
+  /// Puts `bytes` from `address` on, which end at or below FFFFFFFF; a later byte of an address
+  /// replaces an earlier one, as a loader's does.
+  void Put(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
+  /// The runs, each by its first address, apart from each other by at least one absent address.
+  const std::map<std::uint32_t, std::vector<std::uint8_t>>& Runs() const { return runs_; }
+
+  /// How many addresses it holds.
+  std::uint64_t Size() const { return size_; }
+
+  /// The lowest and highest address it holds; only when Size() > 0.
+  std::uint32_t Lowest() const { return runs_.begin()->first; }
+  std::uint32_t Highest() const;
+
+ private:
+  std::map<std::uint32_t, std::vector<std::uint8_t>> runs_;
+  std::uint64_t size_ = 0;
+};
+
+/// A piece of addresses where each of several images holds a byte or none throughout: `bytes`
+/// has one entry per image, the image's bytes from `first` on, or nullptr where it has none.
+struct Segment {
+  std::uint32_t first = 0;
+  std::uint32_t size = 0;
+  std::span<const std::uint8_t* const> bytes;
+};
+
+/// Calls `visit(segment)` for each Segment of `images` from `first` to `last`, in address
+/// order, where at least one of them holds a byte; the segments end wherever a run of any of
+/// them starts or ends.
+template <class Visit>
+void ForEachSegment(std::span<const SparseImage* const> images, std::uint32_t first,
+                    std::uint32_t last, Visit&& visit);
+
+}  // namespace hexconv::hexcmp
+
+#include "hexcmp/image_segments.h"
