@@ -50,10 +50,13 @@ std::string TooMuch() {
 /// The kind of file whose start is `start`: records when its first line that is not empty is
 /// one, a listing otherwise (a listing's origin line, ":E000", is too short for a record).
 FileKind KindOf(std::span<const std::uint8_t> start) {
-  auto line = start;
-  while (!line.empty() && (line.front() == Cr || line.front() == Lf)) line = line.subspan(1);
-  const auto end = std::ranges::find_if(line, [](std::uint8_t b) { return b == Cr || b == Lf; });
-  line = WithoutTrailingBlanks(line.first(static_cast<std::size_t>(end - line.begin())));
+  std::span<const std::uint8_t> line;
+  while (line.empty() && !start.empty()) {
+    const auto end = std::ranges::find_if(start, [](std::uint8_t b) { return b == Cr || b == Lf; });
+    const auto length = static_cast<std::size_t>(end - start.begin());
+    line = WithoutTrailingBlanks(start.first(length));
+    start = start.subspan(std::min(length + 1, start.size()));
+  }
   if (line.size() < ShortestRecord) return FileKind::Listing;
   if (!std::all_of(line.begin() + 1, line.end(), [](std::uint8_t b) { return IsHexDigit(b); })) {
     return FileKind::Listing;
