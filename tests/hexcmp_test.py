@@ -112,6 +112,8 @@ def random_image(rng, wide):
         for i in range(rng.randint(1, 70)):
             if first + i <= 0xFFFF or wide:
                 image[first + i] = rng.randint(0, 255)
+    if not image:
+        image[base] = rng.randint(0, 255)
     return image
 
 
