@@ -55,6 +55,8 @@ print("lstcheck on the 4 MiB listing / ihexconv: %.2f" %
       (mean("lstcheck:image16") / mean("pair-ihexconv:image16")))
 print("romimage on the 4 MiB listing / ihexconv: %.2f" %
       (mean("romimage:image16") / mean("pair-ihexconv:image16")))
+print("romimage with three --checksum and --sum crc32 / without them: %.2f" %
+      (mean("romimage-checksums:image16") / mean("romimage:image16")))
 print("hexlist on the 4 MiB listing's Intel HEX / ihexconv writing it: %.2f" %
       (mean("hexlist-hex:image16") / mean("pair-ihexconv-hexlist:image16")))
 print("hexlist on the 4 MiB listing's S-records / srecconv writing them: %.2f" %

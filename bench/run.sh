@@ -73,6 +73,11 @@ add "pair-ihexconv:image16" "$work/image16.lst" "$work/out" "$ihex"
 add "lstcheck:image16" "$work/image16.lst" "$work/out" status=1 "$work/lstcheck"
 # romimage makes the same listing into its image, the later byte of each address kept.
 add "romimage:image16" "$work/image16.lst" "$work/out" "$work/romimage" --overlap=last
+# The same with three checksums worked on the image and a CRC-32 in the -v line, which must
+# cost nothing that shows.
+add "romimage-checksums:image16" "$work/image16.lst" "$work/out" "$work/romimage" --overlap=last \
+  --checksum crc32@FFFC,le,0000-FFFB --checksum crc16-xmodem@FFFA,be,0000-FFF9 \
+  --checksum sum8@0000,to=00 -v --sum crc32
 "$work/timer" $((10 * rounds)) 2 "$work/times-lstcheck.json" "${args[@]}"
 # hexlist reads the 4 MiB listing's hex files back into it, each against the converter's run
 # that writes that file from the listing.

@@ -92,6 +92,18 @@ constexpr std::uint8_t FoldCarry(std::uint64_t total) {
   return total == 0 ? 0 : static_cast<std::uint8_t>((total - 1) % 0xFF + 1);
 }
 
+/// The four bytes of `bytes` as a word, the first the lowest.
+constexpr std::uint32_t LittleWord(std::span<const std::uint8_t> bytes) {
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+/// The four bytes of `bytes` as a word, the first the highest.
+constexpr std::uint32_t BigWord(std::span<const std::uint8_t> bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+         std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
 /// Fletcher's sums reduced before their 64 bits could overflow (the second grows with the
 /// square of the bytes added).
 constexpr std::size_t FletcherBlock = std::size_t{1} << 20;
@@ -110,7 +122,7 @@ std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::stri
     error = quoted + (count == 0
                           ? "it does not start with crc:"
                           : "it has " + std::to_string(count) + (count == 1 ? " part" : " parts") +
-                                " after crc:, not the 6 of " + std::string(CrcSpecForm));
+                                " after crc:, not the 6 of " + std::string(CrcForm));
     return std::nullopt;
   }
   CrcParameters crc;
@@ -146,24 +158,33 @@ Calculator::Calculator(const Algorithm& algorithm)
     : kind_(algorithm.kind), bytes_(algorithm.bytes), crc_(algorithm.crc) {
   if (kind_ != Kind::Crc) return;
   // A reflected CRC shifts right through a reflected register, so that each byte goes in
-  // low bit first; the other shifts left with the register's top 8 bits over the table.
+  // low bit first; the other shifts left, its register in the top bits of 32 so that every
+  // width takes its bytes at bit 24.
   const unsigned width = crc_.width;
+  auto& first = tables_[0];
   if (crc_.refin) {
     const std::uint32_t poly = Reflect(crc_.poly, width);
-    for (std::uint32_t i = 0; i < table_.size(); ++i) {
+    for (std::uint32_t i = 0; i < first.size(); ++i) {
       std::uint32_t r = i;
       for (int bit = 0; bit < 8; ++bit) r = (r & 1U) != 0 ? (r >> 1) ^ poly : r >> 1;
-      table_[i] = r;
+      first[i] = r;
     }
     register_ = Reflect(crc_.init, width);
   } else {
-    const std::uint32_t top = std::uint32_t{1} << (width - 1);
-    for (std::uint32_t i = 0; i < table_.size(); ++i) {
-      std::uint32_t r = i << (width - 8);
-      for (int bit = 0; bit < 8; ++bit) r = (r & top) != 0 ? (r << 1) ^ crc_.poly : r << 1;
-      table_[i] = r & Mask(width);
+    const std::uint32_t poly = crc_.poly << (32 - width);
+    for (std::uint32_t i = 0; i < first.size(); ++i) {
+      std::uint32_t r = i << 24;
+      for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000U) != 0 ? (r << 1) ^ poly : r << 1;
+      first[i] = r;
     }
-    register_ = crc_.init;
+    register_ = crc_.init << (32 - width);
+  }
+  // Table k: a byte followed by k zero bytes.
+  for (std::size_t k = 1; k < tables_.size(); ++k) {
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      const std::uint32_t r = tables_[k - 1][i];
+      tables_[k][i] = crc_.refin ? (r >> 8) ^ first[r & 0xFFU] : (r << 8) ^ first[r >> 24];
+    }
   }
 }
 
@@ -221,20 +242,30 @@ void Calculator::UpdateFletcher(std::span<const std::uint8_t> bytes) {
 }
 
 void Calculator::UpdateCrc(std::span<const std::uint8_t> bytes) {
-  const auto& table = table_;
+  const auto& t = tables_;
+  std::uint32_t r = register_;
+  std::size_t i = 0;
+  // Eight bytes a step, as two words of four: the register's four bytes and the next four.
   if (crc_.refin) {
-    register_ = std::accumulate(bytes.begin(), bytes.end(), register_,
-                                [&table](std::uint32_t r, std::uint8_t byte) {
-                                  return table[(r ^ byte) & 0xFFU] ^ (r >> 8);
-                                });
+    for (; i + 8 <= bytes.size(); i += 8) {
+      const std::uint32_t low = r ^ LittleWord(bytes.subspan(i, 4));
+      const std::uint32_t high = LittleWord(bytes.subspan(i + 4, 4));
+      r = t[7][low & 0xFFU] ^ t[6][(low >> 8) & 0xFFU] ^ t[5][(low >> 16) & 0xFFU] ^
+          t[4][low >> 24] ^ t[3][high & 0xFFU] ^ t[2][(high >> 8) & 0xFFU] ^
+          t[1][(high >> 16) & 0xFFU] ^ t[0][high >> 24];
+    }
+    for (; i < bytes.size(); ++i) r = t[0][(r ^ bytes[i]) & 0xFFU] ^ (r >> 8);
   } else {
-    const unsigned shift = crc_.width - 8;
-    const std::uint32_t mask = Mask(crc_.width);
-    register_ = std::accumulate(bytes.begin(), bytes.end(), register_,
-                                [&table, shift, mask](std::uint32_t r, std::uint8_t byte) {
-                                  return (table[((r >> shift) ^ byte) & 0xFFU] ^ (r << 8)) & mask;
-                                });
+    for (; i + 8 <= bytes.size(); i += 8) {
+      const std::uint32_t high = r ^ BigWord(bytes.subspan(i, 4));
+      const std::uint32_t low = BigWord(bytes.subspan(i + 4, 4));
+      r = t[7][high >> 24] ^ t[6][(high >> 16) & 0xFFU] ^ t[5][(high >> 8) & 0xFFU] ^
+          t[4][high & 0xFFU] ^ t[3][low >> 24] ^ t[2][(low >> 16) & 0xFFU] ^
+          t[1][(low >> 8) & 0xFFU] ^ t[0][low & 0xFFU];
+    }
+    for (; i < bytes.size(); ++i) r = t[0][(r >> 24) ^ bytes[i]] ^ (r << 8);
   }
+  register_ = r;
 }
 
 std::optional<Value> Calculator::Result() const {
@@ -253,8 +284,8 @@ std::optional<Value> Calculator::Result() const {
       return Value{static_cast<std::uint32_t>((second_ % 0xFF) << 8 | (total_ % 0xFF)), 2};
     case Kind::Crc: {
       // The register is reflected when the input was; the value is when REFOUT says so.
-      const std::uint32_t out =
-          crc_.refin != crc_.refout ? Reflect(register_, crc_.width) : register_;
+      const std::uint32_t crc = crc_.refin ? register_ : register_ >> (32 - crc_.width);
+      const std::uint32_t out = crc_.refin != crc_.refout ? Reflect(crc, crc_.width) : crc;
       return Value{out ^ crc_.xorout, bytes_};
     }
   }
@@ -322,14 +353,14 @@ std::string ListChecksumsText() {
   text +=
       "Check values over \"123456789\" (the word sums: over \"12345678\").\n"
       "Any other CRC: " +
-      std::string(CrcSpecForm) + " (WIDTH 8 to 32,\nthe values in hex, REFIN and REFOUT 0 or 1).\n";
+      std::string(CrcForm) + " (WIDTH 8 to 32,\nthe values in hex, REFIN and REFOUT 0 or 1).\n";
   return text;
 }
 
 std::string UnknownNameText(std::string_view name) {
   std::string text = "unknown checksum '" + std::string(name) + "': the names are ";
   for (const Algorithm& algorithm : Catalogue) text += std::string(algorithm.name) + ", ";
-  return text + "and " + std::string(CrcSpecForm) + " for any other CRC";
+  return text + "and " + std::string(CrcForm) + " for any other CRC";
 }
 
 }  // namespace hexconv::checksum

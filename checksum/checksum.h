@@ -92,7 +92,7 @@ inline constexpr std::array<Algorithm, 15> Catalogue = {
 };
 
 /// The text of any other CRC's name, as the help and the errors show it.
-inline constexpr std::string_view CrcSpecForm = "crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT";
+inline constexpr std::string_view CrcForm = "crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT";
 
 /// The bytes that `algorithm`'s check value is taken over: "123456789", for a word sum
 /// "12345678", as it needs whole words.
@@ -109,7 +109,7 @@ std::optional<CrcParameters> ParseCrcParameters(std::string_view form, std::stri
 std::optional<Algorithm> FindAlgorithm(std::string_view name, std::string& error);
 
 /// The value of an algorithm over bytes given in pieces, in their order: the bytes of an
-/// image before an address and those after it, say. No heap; a CRC's table is built here.
+/// image before an address and those after it, say. No heap; a CRC's tables are built here.
 class Calculator {
  public:
   /// Starts `algorithm` with no bytes given.
@@ -136,8 +136,10 @@ class Calculator {
   std::uint8_t xor_ = 0;
   // The first byte of a word whose second is still to come.
   std::optional<std::uint8_t> pending_;
+  // A reflected CRC's register in its low bits; any other's in the top bits of 32.
   std::uint32_t register_ = 0;
-  std::array<std::uint32_t, 256> table_{};
+  // The register after 1 to 8 bytes, by the last byte's index: a CRC takes 8 bytes a step.
+  std::array<std::array<std::uint32_t, 256>, 8> tables_{};
 };
 
 /// The value of `algorithm` over `bytes`.

@@ -287,7 +287,7 @@ TEST(Checksum, OnlyTheEightBitSumsBalance) {
   EXPECT_FALSE(CanBalance(Named("crc:8:07:00:0:0:00")));
 }
 
-TEST(Checksum, CrcSpecsThatParse) {
+TEST(Checksum, CrcFormsThatParse) {
   std::string error;
   // The example is crc16-modbus, in upper or lower case.
   const std::optional<Algorithm> modbus = FindAlgorithm("crc:16:8005:FFFF:1:1:0000", error);
@@ -316,7 +316,7 @@ TEST(Checksum, CrcSpecsThatParse) {
   }
 }
 
-TEST(Checksum, CrcSpecsThatDoNotParseSayWhichPart) {
+TEST(Checksum, CrcFormsThatDoNotParseSayWhichPart) {
   const std::vector<std::pair<std::string_view, std::string>> cases = {
       {"crc:16:8005:FFFF:1:1",
        "it has 5 parts after crc:, not the 6 of "

@@ -111,6 +111,10 @@ class ArgumentReader {
   std::size_t next_ = 0;
 };
 
+/// The widest spelling that the help sets beside its help; a wider one gets a line of its own,
+/// with its help below it, as GNU argp does, so that one long option does not narrow them all.
+constexpr std::size_t WidestBeside = 20;
+
 /// How the help shows the option of `row` at the left: "  -o, --output=FILE".
 std::string Spelling(const OptionRow& row) {
   std::string text = row.letter != 0 ? std::string("  -") + row.letter : "    ";
@@ -128,6 +132,10 @@ std::string Spelling(const OptionRow& row) {
 void AddHelp(std::string& text, std::span<const OptionRow> rows, std::size_t column) {
   for (const OptionRow& row : rows) {
     std::string line = Spelling(row);
+    if (line.size() + 2 > column) {
+      text += line + "\n";
+      line.clear();
+    }
     std::string_view help = row.help;
     for (std::size_t end = 0; end != std::string_view::npos; help.remove_prefix(end + 1)) {
       end = help.find('\n');
@@ -178,7 +186,10 @@ CommandLine ReadCommandLine(std::span<const OptionRow> table,
 std::string OptionsHelp(std::span<const OptionRow> table) {
   std::size_t widest = 0;
   for (const auto rows : {table, std::span<const OptionRow>(CommonRows)}) {
-    for (const OptionRow& row : rows) widest = std::max(widest, Spelling(row).size());
+    for (const OptionRow& row : rows) {
+      const std::size_t width = Spelling(row).size();
+      if (width <= WidestBeside) widest = std::max(widest, width);
+    }
   }
   std::string text;
   AddHelp(text, table, widest + 2);

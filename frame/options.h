@@ -55,7 +55,8 @@ CommandLine ReadCommandLine(std::span<const OptionRow> table,
                             const std::vector<std::string>& arguments, bool slashHelp);
 
 /// The help's lines for the options of `table`, --help and --version after them, each option
-/// at the left and its help in one column a little right of the widest.
+/// at the left and its help in one column a little right of the widest; an option too wide
+/// for that (over 20 columns) on a line of its own, its help below.
 std::string OptionsHelp(std::span<const OptionRow> table);
 
 }  // namespace hexconv

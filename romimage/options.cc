@@ -4,6 +4,7 @@
 #include "romimage/options.h"
 
 #include <array>
+#include <utility>
 
 #include "core/hex.h"
 #include "frame/values.h"
@@ -13,7 +14,20 @@ namespace hexconv::romimage {
 namespace {
 
 /// The place of each option's row in the table.
-enum Row : std::size_t { Base, Size, Fill, Lanes, Chip, Output, Crop, Overlap, Verbose };
+enum Row : std::size_t {
+  Base,
+  Size,
+  Fill,
+  Lanes,
+  Chip,
+  Output,
+  Crop,
+  Overlap,
+  Verbose,
+  Sum,
+  Checksum,
+  ListChecksums
+};
 
 /// 1, 2 or 4 lanes.
 std::optional<std::uint32_t> LanesValue(std::string_view text) {
@@ -32,7 +46,7 @@ std::optional<std::uint32_t> OverlapValue(std::string_view text) {
 constexpr std::string_view SizeHint =
     "give bytes in decimal, with K for 1024, or in hex after 0x: 8K, 8192, 0x2000; at most 64K";
 
-constexpr std::array<OptionRow, 9> Table{{
+constexpr std::array<OptionRow, 12> Table{{
     {"base", 0, "ADDR",
      "the CPU address of the image's first byte, in hex\n"
      "(E000, 0xE000); default: the lowest address written",
@@ -65,6 +79,23 @@ constexpr std::array<OptionRow, 9> Table{{
      {},
      "a line on standard error for each file written: its\n"
      "addresses, its lane and the sum of its bytes"},
+    {"sum", 0, "NAMES",
+     "with -v, give the checksums NAME[,NAME]... of each\n"
+     "file's bytes, in this order, instead of the sum",
+     nullptr, "give checksums' names, as --list-checksums shows them"},
+    {"checksum", 0, "CHECK",
+     "store a checksum in the image, or balance one; CHECK is\n"
+     "NAME@ADDR[,be|le][,FIRST-LAST][,to=VALUE]: NAME's value\n"
+     "over FIRST-LAST (default: the image but the value) goes\n"
+     "at ADDR, high byte first (be) or low byte first (le);\n"
+     "with to=, the byte at ADDR is set so that NAME over the\n"
+     "range is VALUE; given again, each is worked in turn",
+     nullptr, "give NAME@ADDR[,be|le][,FIRST-LAST][,to=VALUE]"},
+    {"list-checksums",
+     0,
+     {},
+     "list the checksums by name, with their definitions\n"
+     "and check values, and exit"},
 }};
 
 /// What the sizes asked for leave wrong, if anything.
@@ -118,6 +149,19 @@ std::string TakeOptions(const CommandLine& line, Options& options) {
         break;
       case Verbose:
         options.verbose = true;
+        break;
+      case Sum:
+        if (std::string error; !ReadSums(given.text, options.sums, error)) return error;
+        break;
+      case Checksum: {
+        std::string error;
+        std::optional<Check> check = ReadCheck(given.text, error);
+        if (!check) return "invalid --checksum '" + given.text + "': " + error;
+        options.checks.push_back(std::move(*check));
+        break;
+      }
+      case ListChecksums:
+        options.listChecksums = true;
         break;
     }
   }

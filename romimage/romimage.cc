@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/checksum.h"
 #include "frame/tool.h"
+#include "romimage/checks.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
 
@@ -165,27 +167,53 @@ struct Piece {
   std::span<const std::uint8_t> bytes;
 };
 
-/// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip,
-/// laid out one after the other in `bytes`.
-std::vector<Piece> CutImage(const RomMemory& memory, const Options& options, const Window& window,
-                            std::vector<std::uint8_t>& bytes) {
+/// The image at CPU addresses: the listing's bytes in the window, the fill around them.
+std::vector<std::uint8_t> MakeImage(const RomMemory& memory, const Options& options,
+                                    const Window& window) {
+  std::vector<std::uint8_t> image(window.size);
+  for (std::uint32_t i = 0; i < window.size; ++i) {
+    const auto at = static_cast<std::uint16_t>(window.base + i);
+    image[i] = memory.Written(at) ? memory.Byte(at) : options.fill;
+  }
+  return image;
+}
+
+/// Works each --checksum on `image` in turn; 0, or the exit status 1 after the first that
+/// the image does not allow.
+int WorkChecks(const ToolRun& run, const Options& options, const Window& window,
+               std::span<std::uint8_t> image) {
+  for (const Check& check : options.checks) {
+    if (const std::string error = WorkCheck(check, window.base, image); !error.empty()) {
+      run.host.WriteError(run.Said("--checksum '" + check.text + "'", error));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+/// The image cut into lanes and chips, numbered chip by chip and lane by lane within a chip:
+/// with one lane each chip's bytes are the image's own, with more laid out one after the
+/// other in `bytes`.
+std::vector<Piece> CutImage(std::span<const std::uint8_t> image, const Options& options,
+                            const Window& window, std::vector<std::uint8_t>& bytes) {
   const std::uint32_t lanes = options.lanes;
   const std::uint32_t chip = options.chip.value_or(window.size / lanes);
   const std::uint32_t count = window.size / chip;
-  bytes.assign(window.size, 0);
+  if (lanes > 1) bytes.assign(window.size, 0);
   std::vector<Piece> pieces(count);
   for (std::uint32_t number = 0; number < count; ++number) {
     Piece& piece = pieces[number];
     piece.lane = number % lanes;
-    const std::uint32_t first = window.base + number / lanes * chip * lanes + piece.lane;
-    piece.first = static_cast<std::uint16_t>(first);
-    piece.last = static_cast<std::uint16_t>(first + (chip - 1) * lanes);
-    std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
-    for (std::uint32_t i = 0; i < chip; ++i) {
-      const auto at = static_cast<std::uint16_t>(first + i * lanes);
-      out[i] = memory.Written(at) ? memory.Byte(at) : options.fill;
+    const std::uint32_t first = number / lanes * chip * lanes + piece.lane;
+    piece.first = static_cast<std::uint16_t>(window.base + first);
+    piece.last = static_cast<std::uint16_t>(window.base + first + (chip - 1) * lanes);
+    if (lanes == 1) {
+      piece.bytes = image.subspan(first, chip);
+    } else {
+      std::uint8_t* const out = bytes.data() + static_cast<std::size_t>(number) * chip;
+      for (std::uint32_t i = 0; i < chip; ++i) out[i] = image[first + i * lanes];
+      piece.bytes = std::span(out, chip);
     }
-    piece.bytes = std::span(out, chip);
     if (!options.output.empty()) {
       piece.name = count == 1 ? options.output : NumberedName(options.output, number);
     }
@@ -219,17 +247,39 @@ int WritePieces(const ToolRun& run, const std::vector<Piece>& pieces) {
   return 0;
 }
 
-/// "NAME: XXXX-YYYY lane L sum SSSS" for each piece, SSSS the sum of its bytes modulo 10000 hex.
-std::string Summary(const std::vector<Piece>& pieces) {
+/// "NAME: XXXX-YYYY lane L sum SSSS" for each piece, SSSS the sum of its bytes modulo 10000
+/// hex; with --sum, "NAME VALUE" for each checksum named in place of "sum SSSS".
+std::string Summary(const std::vector<Piece>& pieces, const std::vector<NamedSum>& sums) {
   std::string text;
   for (const Piece& piece : pieces) {
-    const auto sum = static_cast<std::uint16_t>(
-        std::accumulate(piece.bytes.begin(), piece.bytes.end(), std::uint32_t{0}));
     text += (piece.name.empty() ? "<stdout>" : piece.name) + ": " + WordText(piece.first) + "-" +
-            WordText(piece.last) + " lane " + std::to_string(piece.lane) + " sum " + WordText(sum) +
-            "\n";
+            WordText(piece.last) + " lane " + std::to_string(piece.lane);
+    if (sums.empty()) {
+      const auto sum = static_cast<std::uint16_t>(
+          std::accumulate(piece.bytes.begin(), piece.bytes.end(), std::uint32_t{0}));
+      text += " sum " + WordText(sum);
+    }
+    for (const NamedSum& sum : sums) {
+      // A word sum over a file of an odd size was refused before any file was written.
+      const auto value = checksum::Compute(sum.algorithm, piece.bytes);
+      text += " " + sum.name + " " + (value ? checksum::HexText(*value) : "-");
+    }
+    text += "\n";
   }
   return text;
+}
+
+/// The error for a word sum of --sum over a file of an odd number of bytes; empty for none.
+std::string CheckSumsFit(const std::vector<Piece>& pieces, const std::vector<NamedSum>& sums) {
+  for (const NamedSum& sum : sums) {
+    const checksum::Kind kind = sum.algorithm.kind;
+    if (kind != checksum::Kind::WordSumLe && kind != checksum::Kind::WordSumBe) continue;
+    if (pieces.front().bytes.size() % 2 != 0) {
+      return "each file holds " + std::to_string(pieces.front().bytes.size()) +
+             " bytes, not whole 16-bit words for --sum " + sum.name;
+    }
+  }
+  return {};
 }
 
 /// Reads the listings in turn into `loader`; 0, or the exit status 2 after a file that could
@@ -246,6 +296,27 @@ int ReadListings(const ToolRun& run, const Options& options, ListingLoader& load
   }
   loader.Finish();
   return 0;
+}
+
+/// The errors of the listing's bytes where a --checksum puts its own, which --overlap=last
+/// lets the checksum replace: for each check, the first line that writes one.
+void CheckPlaces(const RomMemory& memory, const Options& options, const Window& window,
+                 std::vector<ListingError>& errors) {
+  if (options.overlapLast) return;
+  for (const Check& check : options.checks) {
+    std::optional<std::uint16_t> first;
+    for (std::uint32_t address = check.address; address < check.address + check.Bytes();
+         ++address) {
+      const auto at = static_cast<std::uint16_t>(address);
+      if (!window.Holds(address) || !memory.Written(at)) continue;
+      if (!first || memory.Line(at) < memory.Line(*first)) first = at;
+    }
+    if (!first) continue;
+    errors.push_back({memory.Line(*first), "writes " + WordText(*first) + ", where --checksum '" +
+                                               check.text +
+                                               "' puts its value; leave the address to the "
+                                               "checksum, or give --overlap=last to let it win"});
+  }
 }
 
 /// What the listing in `memory` does not fit of what was asked, in the order of its lines.
@@ -272,6 +343,7 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
                                           "; give each address one byte, or --overlap=last to "
                                           "keep the later one"});
   }
+  if (window) CheckPlaces(memory, options, *window, errors);
   std::ranges::stable_sort(errors, {}, &ListingError::line);
   return errors;
 }
@@ -282,6 +354,10 @@ int MakeImages(ToolRun& run) {
   Options options;
   if (const std::string error = TakeOptions(run.line, options); !error.empty()) {
     return run.Wrong(error);
+  }
+  if (options.listChecksums) {
+    const int code = host.WriteOutput(checksum::ListChecksumsText());
+    return code == 0 ? 0 : run.Say("standard output", host.Describe(code));
   }
   if (options.output.empty() && options.lanes > 1) {
     return run.Wrong(std::to_string(options.lanes) +
@@ -309,14 +385,21 @@ int MakeImages(ToolRun& run) {
     host.WriteError(text);
     return 1;
   }
+  std::vector<std::uint8_t> image = MakeImage(*memory, options, *window);
+  if (const int status = WorkChecks(run, options, *window, image); status != 0) return status;
   std::vector<std::uint8_t> bytes;
-  const std::vector<Piece> pieces = CutImage(*memory, options, *window, bytes);
+  const std::vector<Piece> pieces = CutImage(image, options, *window, bytes);
   if (options.output.empty() && pieces.size() > 1) {
     return run.Wrong("the image makes " + std::to_string(pieces.size()) +
                      " chips: give -o FILE to name their files");
   }
+  if (const std::string error = options.verbose ? CheckSumsFit(pieces, options.sums) : "";
+      !error.empty()) {
+    host.WriteError(run.Said("--sum", error));
+    return 1;
+  }
   if (const int status = WritePieces(run, pieces); status != 0) return status;
-  if (options.verbose && host.WriteError(Summary(pieces)) != 0) return 2;
+  if (options.verbose && host.WriteError(Summary(pieces, options.sums)) != 0) return 2;
   return 0;
 }
 
@@ -330,9 +413,9 @@ constexpr std::string_view After =
     "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
     "or with -o -, the one image goes to standard output, but never to a terminal.\n"
     "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
-    "what was asked (FILE:LINE: error: TEXT on standard error, and nothing is\n"
-    "written); 2 for a wrong command line, a file that could not be read or an\n"
-    "image that could not be written.\n";
+    "what was asked (FILE:LINE: error: TEXT on standard error) or the image does\n"
+    "not allow a --checksum, and nothing is written; 2 for a wrong command line, a\n"
+    "file that could not be read or an image that could not be written.\n";
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "romimage/checks.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
 #include "romimage/romimage.h"
@@ -85,6 +87,242 @@ TEST(RomimageOptions, CommandLine) {
             "an image of 6 bytes does not split evenly into 4 lanes");
   EXPECT_EQ(Parse({"--size", "8K", "--chip", "16K"}).error,
             "a lane of 8192 bytes does not cut evenly into chips of 16384");
+}
+
+/// What --checksum `texts` make of `image`, bytes from E000, worked in turn: the image, or
+/// the first error.
+std::string Worked(std::string image, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    std::string error;
+    const std::optional<Check> check = ReadCheck(text, error);
+    if (!check) return "wrong: " + error;
+    std::vector<std::uint8_t> bytes(image.begin(), image.end());
+    error = WorkCheck(*check, 0xE000, bytes);
+    if (!error.empty()) return "image: " + error;
+    image.assign(bytes.begin(), bytes.end());
+  }
+  return image;
+}
+
+// Each value is a published check value over "123456789" (the word sums' over "12345678"),
+// so the rows hold the catalogue, the byte order, the range and the place of the bytes at
+// ADDR to what every other tool gives; xx is the room for the value.
+TEST(RomimageChecks, StoreAtTheFirstTheLastAndAMiddleAddress) {
+  const struct {
+    const char* image;
+    const char* check;
+    std::string wanted;
+  } cases[] = {
+      // The last bytes, with a range that ends just below them.
+      {"123456789xxxx", "crc32@E009,le,E000-E008", "123456789\x26\x39\xF4\xCB"},
+      {"123456789xxxx", "crc32@E009,be,E000-E008", "123456789\xCB\xF4\x39\x26"},
+      {"123456789xx", "crc16-xmodem@E009,be,E000-E008", "123456789\x31\xC3"},
+      {"123456789x", "sum8@E009", "123456789\xDD"},
+      // The first bytes, with a range that starts just above them.
+      {"xx123456789", "crc16-kermit@E000,le,E002-E00A",
+       "\x89\x21"
+       "123456789"},
+      {"xxxx123456789", "crc32-mpeg-2@E000,be",
+       "\x03\x76\xE6\xE7"
+       "123456789"},
+      // In the middle, the default range: the bytes before the value, then those after it.
+      {"1234xx56789", "crc16-ibm-3740@E004,be",
+       "1234\x29\xB1"
+       "56789"},
+      {"1234xx56789", "crc16-modbus@E004,le",
+       "1234\x37\x4B"
+       "56789"},
+      {"1234xxx56789", "crc:24:864CFB:B704CE:0:0:000000@E004,be",
+       "1234\x21\xCF\x02"
+       "56789"},
+      {"123456xx78", "wsum16-be@E006,be",
+       "123456\xD0\xD4"
+       "78"},
+      {"12345678xx", "wsum16-le@E008,le,E000-E007", "12345678\xD0\xD4"},
+      {"12345678xx", "sum16@E008,be", "12345678\x01\xA4"},
+      // A range within the image, apart from the value, with bytes outside it left out.
+      {"x123456789zz", "sum8-carry@E000,E001-E009",
+       "\xDE"
+       "123456789zz"},
+      {"zz123456789xx", "fletcher16@E00B,be,E002-E00A", "zz123456789\x1E\xDE"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(Worked(row.image, {row.check}), row.wanted) << row.check;
+}
+
+TEST(RomimageChecks, BalanceAtTheFirstTheLastAndAMiddleAddress) {
+  const struct {
+    std::string image;
+    const char* check;
+    std::string wanted;
+  } cases[] = {
+      {"123456789x", "sum8@E009,to=00", "123456789\x23"},
+      {"123456789x", "sum8@E009,to=DD", std::string("123456789") + '\0'},
+      {"x123456789", "xor8@E000,to=00",
+       "\x31"
+       "123456789"},
+      // The carry of DE + 02 is none; of DE + 22 it is one, added back in.
+      {"1234x56789", "sum8-carry@E004,to=E0",
+       "1234\x02"
+       "56789"},
+      {"1234x56789", "sum8-carry@0xE004,to=0x01",
+       "1234\x22"
+       "56789"},
+      // A range that the byte ends, or starts, with the bytes outside it left out.
+      {"zz123456789x", "sum8@E00B,E002-E00B,to=00", "zz123456789\x23"},
+      {"x123456789zz", "sum8@E000,E000-E009,to=00",
+       "\x23"
+       "123456789zz"},
+      // The lower of the two bytes that give the same sum with the end-around carry.
+      {std::string(1, 'x') + std::string(3, '\0'), "sum8-carry@E000,to=FF",
+       "\xFF" + std::string(3, '\0')},
+      {std::string(1, 'x') + std::string(3, '\0'), "sum8-carry@E000,to=00", std::string(4, '\0')},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(Worked(row.image, {row.check}), row.wanted) << row.check;
+  }
+}
+
+/// `value` in `digits` upper-case hex digits.
+std::string Hex(std::uint32_t value, unsigned digits) {
+  std::string text(digits, '0');
+  for (unsigned i = digits; i-- > 0; value >>= 4) text[i] = "0123456789ABCDEF"[value & 0xFU];
+  return text;
+}
+
+// The manual page's tables of checksums are the catalogue's rows, each with its check value,
+// and a CRC's with its parameters.
+TEST(RomimageChecks, TheManualPageListsTheCatalogue) {
+  std::ifstream page(SOURCE_DIR "/man/romimage.1");
+  std::string text;
+  for (std::string line; std::getline(page, line);) text += line + "\n";
+  ASSERT_FALSE(text.empty());
+  for (const checksum::Algorithm& algorithm : checksum::Catalogue) {
+    std::string name;
+    for (const char c : algorithm.name) name += c == '-' ? std::string("\\-") : std::string(1, c);
+    const std::string check = checksum::HexText({algorithm.check, algorithm.bytes});
+    if (algorithm.kind == checksum::Kind::Crc) {
+      const checksum::CrcParameters& crc = algorithm.crc;
+      const unsigned digits = 2 * algorithm.bytes;
+      const std::string row = "\n" + name + "|" + std::to_string(crc.width) + "|" +
+                              Hex(crc.poly, digits) + "|" + Hex(crc.init, digits) + "|" +
+                              (crc.refin ? "yes" : "no") + "|" + Hex(crc.xorout, digits) + "|" +
+                              check + "\n";
+      EXPECT_NE(text.find(row), std::string::npos) << row;
+      EXPECT_EQ(crc.refin, crc.refout) << algorithm.name << ": the table has one column for both";
+      continue;
+    }
+    const std::size_t start = text.find("\n" + name + "|");
+    ASSERT_NE(start, std::string::npos) << algorithm.name;
+    // A row whose text runs over lines (T{ ... T}) ends its last line with the value.
+    std::size_t from = start + 1;
+    std::string line = text.substr(from, text.find('\n', from) - from);
+    if (line.ends_with("T{")) {
+      from = text.find("\nT}|", from) + 1;
+      line = text.substr(from, text.find('\n', from) - from);
+    }
+    const std::string& last = line;
+    EXPECT_TRUE(last.ends_with("|" + check)) << algorithm.name << ": " << last;
+  }
+}
+
+TEST(RomimageChecks, SeveralInTheOrderGiven) {
+  // Each is worked over the image as the ones before it left it: a CRC of E000-E009 and then
+  // the whole image's sum balanced at E004, and the other way round (where the CRC, stored
+  // last, is over the balanced byte, and the sum is no longer 00).
+  EXPECT_EQ(Worked("1234x56789xx", {"crc16-xmodem@E00A,be,E000-E009", "sum8@E004,to=00"}),
+            "1234\x05"
+            "56789\xE1\x3D");
+  EXPECT_EQ(Worked("1234x56789xx", {"sum8@E004,to=00", "crc16-xmodem@E00A,be,E000-E009"}),
+            "1234\x33"
+            "56789\x48\x8F");
+}
+
+TEST(RomimageChecks, WhatTheImageDoesNotAllow) {
+  const struct {
+    const char* image;
+    const char* check;
+    const char* wanted;
+  } cases[] = {
+      {"12345678", "sum8@DFFF", "image: DFFF lies outside the image E000-E007"},
+      {"12345678", "sum8@E008,to=00", "image: E008 lies outside the image E000-E007"},
+      {"12345678", "crc32@E005,le,E000-E004",
+       "image: the value's 4 bytes from E005 do not lie within the image E000-E007"},
+      {"12345678", "sum8@E000,E001-E008",
+       "image: the range E001-E008 does not lie within the image E000-E007"},
+      {"12345678", "sum8@E001,DFFF-E001,to=00",
+       "image: the range DFFF-E001 does not lie within the image E000-E007"},
+      {"123456789xx", "wsum16-le@E009,le,E000-E006",
+       "image: the range E000-E006 does not hold whole 16-bit words for wsum16-le"},
+      {"1234567", "wsum16-be@E000,be",
+       "image: the image's other bytes, 5 of them, are not whole 16-bit words for wsum16-be"},
+      {"1234x56789", "sum8-carry@E004,to=00",
+       "image: sum8-carry cannot give 00 over E000-E009: with each carry added back in, only "
+       "bytes that are all 00 sum to 00"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(Worked(row.image, {row.check}), row.wanted) << row.check;
+  }
+  // The first check that fails leaves the image as the ones before it left it, and the
+  // later ones are not worked.
+  EXPECT_EQ(Worked("12345678", {"sum8@E000,to=00", "sum8@F000", "sum8@E001,to=00"}),
+            "image: F000 lies outside the image E000-E007");
+}
+
+TEST(RomimageChecks, WrongWhateverTheImage) {
+  const struct {
+    const char* check;
+    const char* wanted;
+  } cases[] = {
+      {"sum8", "it has no @ADDR after the checksum's name"},
+      {"sum8@", "the address '' is not 1 to 4 hex digits"},
+      {"sum8@10000", "the address '10000' is not 1 to 4 hex digits"},
+      {"sum8@FFFF,", "the part '' is none of be, le, FIRST-LAST and to=VALUE"},
+      {"sum8@FFFF,big", "the part 'big' is none of be, le, FIRST-LAST and to=VALUE"},
+      {"sum8@FFFF,C000-", "the range 'C000-' is not FIRST-LAST, two addresses in hex"},
+      {"sum8@FFFF,C000-G000", "the range 'C000-G000' is not FIRST-LAST, two addresses in hex"},
+      {"sum8@FFFF,D000-C000", "the range 'D000-C000' ends before it starts"},
+      {"sum8@FFFF,C000-C001,C000-C002", "'C000-C002' gives the range a second time"},
+      {"sum8@FFFF,to=100", "the value of 'to=100' is not a byte in hex"},
+      {"sum8@FFFF,to=", "the value of 'to=' is not a byte in hex"},
+      {"sum8@FFFF,to=00,to=01", "'to=01' gives to= a second time"},
+      {"crc32@FFFC,be,le", "'le' gives the byte order a second time"},
+      {"crc32@FFFC",
+       "crc32's value has 4 bytes: give be (high byte at ADDR) or le (low byte "
+       "at ADDR)"},
+      {"crc:17:1:0:0:0:0@FFFD",
+       "crc:17:1:0:0:0:0's value has 3 bytes: give be (high byte at ADDR) or le (low byte "
+       "at ADDR)"},
+      {"crc16-arc@FFFF,to=00",
+       "crc16-arc cannot be balanced (to=): only sum8, sum8-carry and "
+       "xor8 can"},
+      {"sum16@FFFF,to=00", "sum16 cannot be balanced (to=): only sum8, sum8-carry and xor8 can"},
+      // The stored bytes are not part of their range, and a balanced byte is.
+      {"sum8@C000,C000-FFFF",
+       "the range C000-FFFF holds C000, where the value goes; leave it "
+       "out of the range"},
+      {"crc16-xmodem@FFFE,be,C000-FFFE",
+       "the range C000-FFFE holds FFFE-FFFF, where the value "
+       "goes; leave it out of the range"},
+      {"crc32@BFFD,le,C000-FFFF",
+       "the range C000-FFFF holds BFFD-C000, where the value goes; "
+       "leave it out of the range"},
+      {"sum8@FFFF,C000-FFFE,to=00",
+       "the range C000-FFFE does not hold FFFF, the byte that to= "
+       "sets"},
+      {"crc:16:8004:0:0:0:0@FFFE,be",
+       "invalid CRC 'crc:16:8004:0:0:0:0': the POLY '8004' is "
+       "even; a CRC's is odd"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(Worked("", {row.check}), std::string("wrong: ") + row.wanted) << row.check;
+  }
+  std::string error;
+  EXPECT_FALSE(ReadCheck("sum9@FFFF", error));
+  EXPECT_EQ(error, checksum::UnknownNameText("sum9"));
+  // One byte needs no order, though either may be given.
+  for (const char* check : {"sum8@FFFF", "xor8@FFFF,le", "sum8-carry@FFFF,be,to=00"}) {
+    EXPECT_TRUE(ReadCheck(check, error)) << check;
+  }
 }
 
 // The whole-block path takes up to 32 data lines at a time, and the record builder may write

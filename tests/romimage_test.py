@@ -165,6 +165,57 @@ TABLE = [
      ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
      "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
+    # Checksums: -v with the sums named, and those stored or balanced in the image at CPU
+    # addresses before it is cut into lanes and chips.
+    ("-v --sum: each checksum named, in order, over the file's bytes", {"a.lst": COUNT8},
+     ["-v", "--sum", "sum16,crc32", "--sum", "xor8", "-o", "a.bin", "a.lst"], 0,
+     "a.bin: E000-E007 lane 0 sum16 001C crc32 88AA689F xor8 00\n", {"a.bin": bytes(range(8))}),
+    ("a CRC stored big-endian before the lanes: each lane's -v line sums what it burns",
+     {"a.lst": COUNT8}, ["--size", "10", "--lanes", "2", "--checksum",
+     "crc16-xmodem@E008,be,E000-E007", "-v", "--sum", "sum8,crc16-xmodem", "-o", "rom.bin",
+     "a.lst"], 0,
+     "rom.0.bin: E000-E008 lane 0 sum8 32 crc16-xmodem DFAA\n"
+     "rom.1.bin: E001-E009 lane 1 sum8 C3 crc16-xmodem D452\n",
+     {"rom.0.bin": b"\x00\x02\x04\x06\x26", "rom.1.bin": b"\x01\x03\x05\x07\xb3"}),
+    ("a balance over the whole image, fill included, in the last chip's last byte",
+     {"a.lst": COUNT8}, ["--size", "16", "--chip", "8", "--checksum", "sum8@E00F,to=00", "-v",
+     "-o", "ic.bin", "a.lst"], 0,
+     "ic.0.bin: E000-E007 lane 0 sum 001C\nic.1.bin: E008-E00F lane 0 sum 07E4\n",
+     {"ic.0.bin": bytes(range(8)), "ic.1.bin": b"\xff" * 7 + b"\xeb"}),
+    ("two checksums in turn: a CRC-32 little-endian, then the sum balanced over it",
+     {"a.lst": COUNT8}, ["--size", "13", "--checksum", "crc32@E008,le,E000-E007",
+     "--checksum", "sum8@E00C,to=00", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": bytes.fromhex("00010203040506079f68aa88ab")}),
+    ("the listing writes where a checksum goes: named by its line", {"a.lst": COUNT8},
+     ["--checksum", "sum8@E007,to=00", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:9: error: writes E007, where --checksum 'sum8@E007,to=00' puts its value; leave "
+     "the address to the checksum, or give --overlap=last to let it win\n", {}),
+    ("--overlap=last: the checksum wins", {"a.lst": COUNT8},
+     ["--overlap=last", "--checksum", "sum8@E007,to=00", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": bytes(range(7)) + b"\xeb"}),
+    ("a checksum outside the image", {"a.lst": COUNT8},
+     ["--size", "10", "--checksum", "crc32@E008,le", "-o", "a.bin", "a.lst"], 1,
+     "romimage: --checksum 'crc32@E008,le': the value's 4 bytes from E008 do not lie within "
+     "the image E000-E009\n", {}),
+    ("a balance that cannot be met", {"a.lst": COUNT8},
+     ["--size", "9", "--checksum", "sum8-carry@E008,to=00", "-o", "a.bin", "a.lst"], 1,
+     "romimage: --checksum 'sum8-carry@E008,to=00': sum8-carry cannot give 00 over E000-E008: "
+     "with each carry added back in, only bytes that are all 00 sum to 00\n", {}),
+    ("-v --sum of a word sum over files of an odd size", {"a.lst": COUNT8},
+     ["--size", "9", "-v", "--sum", "wsum16-le", "-o", "a.bin", "a.lst"], 1,
+     "romimage: --sum: each file holds 9 bytes, not whole 16-bit words for --sum wsum16-le\n",
+     {}),
+    ("a check without the byte order of a value of 4 bytes", {"a.lst": COUNT8},
+     ["--checksum", "crc32@FFFC", "a.lst"], 2,
+     "romimage: invalid --checksum 'crc32@FFFC': crc32's value has 4 bytes: give be (high "
+     "byte at ADDR) or le (low byte at ADDR)\nUsage: romimage [OPTION]... [FILE]...\n"
+     "Try 'romimage --help' for more information.\n", {"-": b""}),
+    ("an unknown checksum", {"a.lst": COUNT8}, ["--sum", "crc16", "a.lst"], 2,
+     "romimage: unknown checksum 'crc16': the names are sum8, sum16, sum32, sum8-carry, xor8, "
+     "wsum16-le, wsum16-be, fletcher16, crc16-ibm-3740, crc16-xmodem, crc16-kermit, "
+     "crc16-modbus, crc16-arc, crc32, crc32-mpeg-2, and crc:WIDTH:POLY:INIT:REFIN:REFOUT:XOROUT "
+     "for any other CRC\nUsage: romimage [OPTION]... [FILE]...\n"
+     "Try 'romimage --help' for more information.\n", {"-": b""}),
     # A wrong command line: status 2, and a line that says why.
     ("a size that is not one", {"a.lst": COUNT8}, ["--size", "8Q", "a.lst"], 2,
      "romimage: invalid --size '8Q': give bytes in decimal, with K for 1024, or in hex after "
@@ -349,6 +400,49 @@ def check_terminal(runner, problems):
             problems.append("%r on a terminal: got %d, %r" % (args, process.returncode, err))
 
 
+# Each: our check for an image of data from BASE up to END, the first address after it, and
+# srec_cat's filter (where its definition is ours), which writes its bytes at the offset N of
+# the data's end, and the number of bytes it writes.
+PEER_CHECKS = [
+    ("crc16-xmodem@{end:X},be,{base:X}-{last:X}", "-crc16-big-endian {n} -xmodem", 2),
+    ("crc32@{end:X},le,{base:X}-{last:X}", "-crc32-little-endian {n}", 4),
+    ("sum8@{end:X},to=00", "-checksum-negative-big-endian {n} 1 1", 1),
+]
+
+
+def check_checksums(runner, problems, count):
+    """--checksum against srec_cat's filters on the same data; and --list-checksums."""
+    got = runner.run(["--list-checksums", "a.lst"])
+    lines = runner.text("standard output", ["--list-checksums"], got[1]).splitlines()
+    if got[0] != 0 or got[2] or len(lines) != 18 or not lines[0].startswith("sum8 ") or \
+            not lines[-4].startswith("crc32-mpeg-2 ") or not lines[-4].endswith(" 0376E6E7"):
+        problems.append("--list-checksums: got %r" % (got,))
+    rng = random.Random(32)
+    for number in range(count):
+        base = rng.randrange(0, 0xF000)
+        data = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 3000)))
+        listing = crlf(b":%04X" % base, *[b"%02X" % byte for byte in data])
+        with open(os.path.join(runner.work, "peer.lst"), "wb") as f:
+            f.write(listing)
+        with open(os.path.join(runner.work, "peer.bin"), "wb") as f:
+            f.write(data)
+        for check, form, width in PEER_CHECKS:
+            end = base + len(data)
+            check = check.format(base=base, last=end - 1, end=end)
+            got = runner.run(["--size", str(len(data) + width), "--checksum", check, "-o",
+                              "peerchk.bin", "peer.lst"])
+            with open(os.path.join(runner.work, "peerchk.bin"), "rb") as f:
+                ours = f.read()
+            command = (["srec_cat", "peer.bin", "-binary"] +
+                       form.format(n=len(data)).split() + ["-o", "-", "-binary"])
+            theirs = subprocess.run(command, capture_output=True, check=True,
+                                    cwd=runner.work).stdout
+            if got[0] != 0 or ours != theirs:
+                problems.append("%d bytes from %04X, %s: got %r, %s; srec_cat %s" %
+                                (len(data), base, check, got, ours[-width:].hex(),
+                                 theirs[-width:].hex()))
+
+
 def srec_cat_image(records, base, size, fill, lanes, chip, number):
     """What srec_cat makes of Intel HEX `records`: file `number` of the image of `size` bytes
     from `base`, cut into `lanes` and chips of `chip` bytes."""
@@ -424,14 +518,15 @@ def main():
             check_older_files(runner, problems)
             check_help(runner, problems)
             check_terminal(runner, problems)
+            check_checksums(runner, problems, 3 if wine else 12)
             check_generated(runner, ihexconv, problems, 15 if wine else 150)
     problems += runner.bare_lf
     for p in problems:
         print("FAIL:", p)
     if problems:
         return 1
-    print("romimage %s: %d rows of the table, older files, --help and --version, the terminal "
-          "and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
+    print("romimage %s: %d rows of the table, older files, --help and --version, the terminal, "
+          "the checksums and the generated listings against srec_cat: all as expected" % (romimage, len(TABLE)))
     return 0
 
 
