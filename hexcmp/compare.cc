@@ -271,6 +271,14 @@ void SumOver(const SparseImage& image, Range range, std::uint8_t fill,
   gap(std::uint64_t{range.last} + 1 - next);
 }
 
+/// SumOver from `first` up to `end`, not including it; nothing for none.
+void SumBetween(const SparseImage& image, std::uint64_t first, std::uint64_t end, std::uint8_t fill,
+                checksum::Calculator& calculator) {
+  if (first >= end) return;
+  SumOver(image, Range{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - 1)},
+          fill, calculator);
+}
+
 }  // namespace
 
 std::optional<Range> ReadRange(std::string_view text) {
@@ -412,6 +420,62 @@ bool CompareMany(std::span<const NamedImage> files, const CompareOptions& option
             CountOf(lines.Runs(0), "run") + ", " + std::to_string(ties) + " with no majority\n");
   }
   return unstable > 0;
+}
+
+bool CheckStored(const NamedImage& file, const checksum::Check& check,
+                 const CompareOptions& options, TextSink& out) {
+  const SparseImage& image = file.file->image;
+  const std::uint8_t fill = options.fill.value_or(0xFF);
+  const unsigned bytes = check.Bytes();
+  const std::uint64_t valueEnd = std::uint64_t{check.address} + bytes;
+  // The check's range, else the window or the file's own, with the value's bytes left out.
+  std::optional<Range> range;
+  if (check.range) range = Range{check.range->first, check.range->last};
+  if (!range) range = options.range;
+  if (!range && image.Size() > 0) range = Range{image.Lowest(), image.Highest()};
+  std::optional<Range> wide = range;
+  std::vector<NamedImage> named = {file};
+  if (wide && valueEnd - 1 > wide->last) wide->last = static_cast<std::uint32_t>(valueEnd - 1);
+  const std::size_t digits =
+      std::max(AddressDigits(named, wide), valueEnd - 1 > 0xFFFF ? std::size_t{8} : 4);
+  std::string line = file.name + ": " + check.sum.name + " " +
+                     (range ? RunText(range->first, range->last, digits) : "(no data)") + " at " +
+                     Hex(check.address, digits) + ": ";
+  // The value stored, high byte first for be; a byte that the file lacks is the fill, if given.
+  std::uint32_t stored = 0;
+  bool present = valueEnd <= AddressSpace;
+  for (unsigned i = 0; i < bytes && present; ++i) {
+    const std::uint32_t at = check.address + (check.bigEndian ? i : bytes - 1 - i);
+    const std::optional<std::uint8_t> byte = image.At(at);
+    present = byte.has_value() || options.fill.has_value();
+    stored = stored << 8U | byte.value_or(fill);
+  }
+  std::optional<checksum::Value> computed;
+  if (range) {
+    checksum::Calculator calculator(check.sum.algorithm);
+    if (check.target || check.range) {
+      SumOver(image, *range, fill, calculator);
+    } else {
+      SumBetween(image, range->first,
+                 std::min<std::uint64_t>(check.address, range->last + std::uint64_t{1}), fill,
+                 calculator);
+      SumBetween(image, std::max<std::uint64_t>(valueEnd, range->first),
+                 range->last + std::uint64_t{1}, fill, calculator);
+    }
+    computed = calculator.Result();
+  }
+  const checksum::Value expected =
+      check.target ? checksum::Value{*check.target, 1} : checksum::Value{stored, bytes};
+  const bool ok = present && computed && *computed == expected;
+  line += check.target ? "to " + Hex(*check.target, 2) : "stored ";
+  if (!check.target)
+    line += present ? checksum::HexText({stored, bytes}) : "none (not in the file)";
+  line += ", computed ";
+  line += computed ? checksum::HexText(*computed)
+          : range  ? "none (an odd number of bytes)"
+                   : "none (no data)";
+  out.Put(line + (ok ? ": ok\n" : ": wrong\n"));
+  return ok;
 }
 
 }  // namespace hexconv::hexcmp

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/check_text.h"
 #include "checksum/checksum.h"
 #include "hexcmp/file_loader.h"
 
@@ -62,5 +63,12 @@ bool CompareTwo(const NamedImage& first, const NamedImage& second, const Compare
 
 /// Each address where three or more files do not all agree; returns whether there is one.
 bool CompareMany(std::span<const NamedImage> files, const CompareOptions& options, TextSink& out);
+
+/// The checksum that `check` says `file` stores, against the one its bytes give: a line
+/// "FILE: NAME FIRST-LAST at ADDR: stored X, computed Y: ok" (or "wrong"); returns whether it
+/// is ok. Without a range of its own, the check is over options.range, or the file's lowest
+/// address to its highest, the value's own bytes left out; gaps are the fill (FF unless given).
+bool CheckStored(const NamedImage& file, const checksum::Check& check,
+                 const CompareOptions& options, TextSink& out);
 
 }  // namespace hexconv::hexcmp

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checksum/check_text.h"
 #include "checksum/checksum.h"
 #include "frame/values.h"
 #include "hexcmp/compare.h"
@@ -21,7 +22,7 @@ namespace hexconv::hexcmp {
 namespace {
 
 /// The place of each option's row in the table.
-enum Row : std::size_t { Binary, Fill, Range, Sum, All, List, Quiet };
+enum Row : std::size_t { Binary, Fill, Range, Sum, Check, All, List, Quiet };
 
 /// A range, checked here and read again by ReadRange where it is used.
 std::optional<std::uint32_t> RangeValue(std::string_view text) {
@@ -29,7 +30,7 @@ std::optional<std::uint32_t> RangeValue(std::string_view text) {
   return 0;
 }
 
-constexpr std::array<OptionRow, 7> Table{{
+constexpr std::array<OptionRow, 8> Table{{
     {"binary", 0, "ADDR",
      "read the files after it as raw images, each at ADDR\n"
      "(1 to 8 hex digits, such as E000 or 0xE000)",
@@ -47,6 +48,11 @@ constexpr std::array<OptionRow, 7> Table{{
      "the sums of one file (default sum16,crc32); see\n"
      "romimage --list-checksums for the names",
      nullptr, "give names of checksums, such as sum16,crc32"},
+    {"check", 0, "CHECK",
+     "check the checksum that each file stores, as\n"
+     "NAME@ADDR[,be|le][,FIRST-LAST][,to=VALUE] says, as\n"
+     "romimage --checksum writes it",
+     nullptr, "give NAME@ADDR, such as crc32@FFFC,le,E000-FFFB"},
     {"all", 0, {}, "show every run, not the first 10 of each kind"},
     {"list",
      0,
@@ -103,6 +109,7 @@ int Compare(ToolRun& run) {
   CompareOptions options;
   std::string sumNames = "sum16,crc32";
   bool quiet = false;
+  std::vector<checksum::Check> checks;
   // Each file's --binary address, by the options before it.
   std::vector<std::optional<std::uint32_t>> binaryAt(run.line.files.size());
   for (const GivenOption& given : run.line.options) {
@@ -120,6 +127,13 @@ int Compare(ToolRun& run) {
       case Sum:
         sumNames = given.text;
         break;
+      case Check: {
+        std::string error;
+        std::optional<checksum::Check> check = checksum::ReadCheck(given.text, error, 8);
+        if (!check) return run.Wrong("invalid --check '" + given.text + "': " + error);
+        checks.push_back(std::move(*check));
+        break;
+      }
       case All:
         options.all = true;
         break;
@@ -164,6 +178,9 @@ int Compare(ToolRun& run) {
   } else {
     differ = CompareMany(files, options, out);
   }
+  for (const checksum::Check& check : checks) {
+    for (const NamedImage& file : files) differ = !CheckStored(file, check, options, out) || differ;
+  }
   out.Flush();
   if (out.Failure() != 0) return run.Say("standard output", host.Describe(out.Failure()));
   return differ ? 1 : 0;
@@ -179,9 +196,9 @@ constexpr Tool Hexcmp{
     "whose bytes differ, with the bits that flipped, and each run that only one has.\n"
     "Three or more: each address where they do not all agree, and the majority.\n",
     "Hex files are read strictly: the first fault is a line FILE:LINE: error: TEXT\n"
-    "on standard error. Exit status: 0 when the files are the same, 1 when they\n"
-    "differ, 2 when a file could not be read or is not sound, the report could not\n"
-    "be written or the command line was wrong.\n",
+    "on standard error. Exit status: 0 when the files are the same and every check\n"
+    "is ok, 1 when they differ or a check is wrong, 2 when a file could not be read\n"
+    "or is not sound, the report could not be written or the command line was wrong.\n",
     nullptr,
     Compare};
 

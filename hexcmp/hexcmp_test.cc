@@ -197,6 +197,68 @@ TEST(HexcmpTest, ThirtyTwoBitAddressesOfBothFormatsMeanTheSame) {
             "in w.bin; bits 1->0 0, 0->1 0\n");
 }
 
+TEST(HexcmpTest, AStoredChecksumIsCheckedInEachFile) {
+  // 31 00 80 3E at E000, then its CRC-32 low byte first (9331C538), then its sum16 high first.
+  const std::string good("\x31\x00\x80\x3E\x38\xC5\x31\x93\x00\xEF", 10);
+  std::string bad = good;
+  bad[1] = '\x01';
+  const std::map<std::string, std::string> files = {{"good.bin", good}, {"bad.bin", bad}};
+  const struct {
+    const char* check;
+    int status;  ///< Of good.bin alone.
+    std::string lines;
+  } cases[] = {
+      {"crc32@E004,le,E000-E003", 0,
+       "good.bin: crc32 E000-E003 at E004: stored 9331C538, computed 9331C538: ok\n"
+       "bad.bin: crc32 E000-E003 at E004: stored 9331C538, computed 92F3AF0F: wrong\n"},
+      // Without a range, the file's other bytes: here the CRC's are in the sum.
+      {"sum16@E008,be", 1,
+       "good.bin: sum16 E000-E009 at E008: stored 00EF, computed 02B0: wrong\n"
+       "bad.bin: sum16 E000-E009 at E008: stored 00EF, computed 02B1: wrong\n"},
+      {"sum16@E008,be,E000-E003", 0,
+       "good.bin: sum16 E000-E003 at E008: stored 00EF, computed 00EF: ok\n"
+       "bad.bin: sum16 E000-E003 at E008: stored 00EF, computed 00F0: wrong\n"},
+      // Balanced: the range, its byte in, gives the value.
+      {"xor8@E000,to=31,E000-E000", 0,
+       "good.bin: xor8 E000 at E000: to 31, computed 31: ok\n"
+       "bad.bin: xor8 E000 at E000: to 31, computed 31: ok\n"},
+      {"sum8@E00A,to=00,E000-E00A", 1,
+       "good.bin: sum8 E000-E00A at E00A: to 00, computed 9E: wrong\n"
+       "bad.bin: sum8 E000-E00A at E00A: to 00, computed 9F: wrong\n"},
+      // A value that the file does not hold, and a word sum over an odd number of bytes.
+      {"crc16-xmodem@E00A,be,E000-E003", 1,
+       "good.bin: crc16-xmodem E000-E003 at E00A: stored none (not in the file), computed "
+       "9658: wrong\n"
+       "bad.bin: crc16-xmodem E000-E003 at E00A: stored none (not in the file), computed "
+       "A168: wrong\n"},
+      {"wsum16-le@E004,le,E000-E002", 1,
+       "good.bin: wsum16-le E000-E002 at E004: stored C538, computed none (an odd number of "
+       "bytes): wrong\n"
+       "bad.bin: wsum16-le E000-E002 at E004: stored C538, computed none (an odd number of "
+       "bytes): wrong\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome =
+        Compare(files, {"--check", c.check, "-s", "--binary", "E000", "good.bin", "bad.bin"});
+    EXPECT_EQ(outcome.status, 1) << c.check;
+    // The status of the good file alone, and of both, which differ.
+    EXPECT_EQ(Compare(files, {"--check", c.check, "--binary", "E000", "good.bin"}).status, c.status)
+        << c.check;
+    const Outcome both =
+        Compare(files, {"--check", c.check, "--binary", "E000", "good.bin", "bad.bin"});
+    EXPECT_NE(both.output.find("\n" + c.lines), std::string::npos) << c.check << "\n"
+                                                                   << both.output;
+  }
+  // The same text as romimage's --checksum, with its errors; the addresses may be wide.
+  EXPECT_EQ(Compare(files, {"--check", "crc32@E004", "good.bin"}).error.substr(0, 80),
+            "hexcmp: invalid --check 'crc32@E004': crc32's value has 4 bytes: give be (high b");
+  EXPECT_TRUE(Compare({{"w.bin", std::string("\x00\x00", 2)}},
+                      {"--check", "sum16@12345678,be", "--binary", "12345678", "w.bin"})
+                  .output.ends_with(
+                      "\nw.bin: sum16 12345678-12345679 at 12345678: stored 0000, computed 0000: "
+                      "ok\n"));
+}
+
 TEST(HexcmpTest, EveryErrorIsSaidWithStatusTwo) {
   const struct {
     const char* why;

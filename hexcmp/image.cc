@@ -52,6 +52,14 @@ void SparseImage::Put(std::uint32_t address, std::span<const std::uint8_t> bytes
   std::ranges::copy(bytes, held.begin() + (address - first));
 }
 
+std::optional<std::uint8_t> SparseImage::At(std::uint32_t address) const {
+  auto run = runs_.upper_bound(address);
+  if (run == runs_.begin()) return std::nullopt;
+  --run;
+  if (address - run->first >= run->second.size()) return std::nullopt;
+  return run->second[address - run->first];
+}
+
 std::uint32_t SparseImage::Highest() const {
   const auto& last = *runs_.rbegin();
   return static_cast<std::uint32_t>(last.first + last.second.size() - 1);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,9 @@ class SparseImage {
 
   /// The runs, each by its first address, apart from each other by at least one absent address.
   const std::map<std::uint32_t, std::vector<std::uint8_t>>& Runs() const { return runs_; }
+
+  /// The byte at `address`, if it holds one.
+  std::optional<std::uint8_t> At(std::uint32_t address) const;
 
   /// How many addresses it holds.
   std::uint64_t Size() const { return size_; }
