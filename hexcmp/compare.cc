@@ -312,27 +312,34 @@ void Summarize(const NamedImage& file, std::span<const checksum::Algorithm> sums
   if (loaded.start) head += ", start " + Hex(*loaded.start, digits);
   out.Put(head + "\n");
   RunLines lines(options.all, out);
-  std::uint64_t previousEnd = 0;
-  bool first = true;
+  // The runs, each of the pieces that touch.
+  std::vector<Range> runs;
   for (const auto& [address, bytes] : image.Runs()) {
-    if (!first && lines.Shows(1)) {
-      out.Put(RunText(static_cast<std::uint32_t>(previousEnd), address - 1, digits) + ": gap of " +
-              CountOf(address - previousEnd, "byte") + "\n");
+    const auto last = static_cast<std::uint32_t>(address + bytes.size() - 1);
+    if (!runs.empty() && std::uint64_t{runs.back().last} + 1 == address) {
+      runs.back().last = last;
+    } else {
+      runs.push_back({address, last});
+    }
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (i > 0 && lines.Shows(1)) {
+      const std::uint32_t gap = runs[i - 1].last + 1;
+      out.Put(RunText(gap, runs[i].first - 1, digits) + ": gap of " +
+              CountOf(runs[i].first - gap, "byte") + "\n");
     }
     if (lines.Shows(0)) {
-      out.Put(RunText(address, static_cast<std::uint32_t>(address + bytes.size() - 1), digits) +
-              ": " + CountOf(bytes.size(), "byte") + "\n");
+      out.Put(RunText(runs[i].first, runs[i].last, digits) + ": " +
+              CountOf(std::uint64_t{runs[i].last} - runs[i].first + 1, "byte") + "\n");
     }
-    previousEnd = address + std::uint64_t{bytes.size()};
-    first = false;
   }
   lines.Note(0, "runs");
   lines.Note(1, "gaps");
   if (image.Size() == 0) {
     out.Put("no data\n");
   } else {
-    out.Put(CountOf(image.Size(), "byte") + " in " + CountOf(image.Runs().size(), "run") +
-            ", from " + Hex(image.Lowest(), digits) + " to " + Hex(image.Highest(), digits) + "\n");
+    out.Put(CountOf(image.Size(), "byte") + " in " + CountOf(runs.size(), "run") + ", from " +
+            Hex(image.Lowest(), digits) + " to " + Hex(image.Highest(), digits) + "\n");
   }
   if (image.Size() == 0 && !options.range) return;
   const Range range = options.range.value_or(Range{image.Lowest(), image.Highest()});

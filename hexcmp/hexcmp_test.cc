@@ -360,7 +360,7 @@ TEST(HexcmpTest, TheImageJoinsRunsThatTouchAndKeepsTheLaterByte) {
   std::map<std::uint32_t, std::uint8_t> held;
   std::uint64_t previousEnd = 0;
   for (const auto& [first, bytes] : image.Runs()) {
-    EXPECT_TRUE(held.empty() || first > previousEnd) << "runs that touch are one";
+    EXPECT_TRUE(held.empty() || first > previousEnd) << "pieces that touch are one here";
     for (std::size_t i = 0; i < bytes.size(); ++i)
       held[first + static_cast<std::uint32_t>(i)] = bytes[i];
     previousEnd = first + std::uint64_t{bytes.size()};
@@ -369,6 +369,15 @@ TEST(HexcmpTest, TheImageJoinsRunsThatTouchAndKeepsTheLaterByte) {
   EXPECT_EQ(image.Size(), model.size());
   EXPECT_EQ(image.Runs().size(), 2U);
   EXPECT_EQ(image.Highest(), 0xFFFFFFFFU);
+  // A large run appended goes on in pieces, which touch.
+  SparseImage large;
+  const std::vector<std::uint8_t> block(SparseImage::PieceSize / 2 + 1, 0x5A);
+  for (int i = 0; i < 4; ++i)
+    large.Put(static_cast<std::uint32_t>(0x100 + i * block.size()), block);
+  EXPECT_EQ(large.Size(), 4 * block.size());
+  ASSERT_EQ(large.Runs().size(), 3U);
+  EXPECT_EQ(large.Runs().begin()->second.size(), SparseImage::PieceSize);
+  EXPECT_EQ(large.Highest(), 0x100 + 4 * block.size() - 1);
 }
 
 }  // namespace

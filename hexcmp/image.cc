@@ -8,6 +8,13 @@ namespace hexconv::hexcmp {
 
 void SparseImage::Put(std::uint32_t address, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
+  if (!runs_.empty()) {
+    const auto& [first, last] = *runs_.rbegin();
+    if (first + std::uint64_t{last.size()} == address) {
+      Append(address, bytes);
+      return;
+    }
+  }
   const std::uint64_t end = std::uint64_t{address} + bytes.size();
   // The run that the bytes go on from or into, if any; else a new one.
   auto run = runs_.upper_bound(address);
@@ -50,6 +57,24 @@ void SparseImage::Put(std::uint32_t address, std::span<const std::uint8_t> bytes
     held.resize(end - first);
   }
   std::ranges::copy(bytes, held.begin() + (address - first));
+}
+
+void SparseImage::Append(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+  size_ += bytes.size();
+  while (!bytes.empty()) {
+    std::vector<std::uint8_t>& last = runs_.rbegin()->second;
+    if (last.size() == PieceSize) {
+      // A run this long is a large one: its next piece is made whole at once.
+      std::vector<std::uint8_t> piece;
+      piece.reserve(PieceSize);
+      runs_.emplace_hint(runs_.end(), address, std::move(piece));
+      continue;
+    }
+    const std::size_t count = std::min(bytes.size(), PieceSize - last.size());
+    last.insert(last.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    bytes = bytes.subspan(count);
+    address += static_cast<std::uint32_t>(count);
+  }
 }
 
 std::optional<std::uint8_t> SparseImage::At(std::uint32_t address) const {

@@ -13,16 +13,22 @@ namespace hexconv::hexcmp {
 /// The first address past a 32-bit address space.
 inline constexpr std::uint64_t AddressSpace = std::uint64_t{1} << 32;
 
-/// The bytes of a file by address, kept as runs of consecutive addresses: what it holds costs
-/// its bytes and a little for each run, whatever the addresses, and an address it does not
-/// write is absent, never 00 or FF.
+/// The bytes of a file by address, kept as pieces of consecutive addresses: what it holds
+/// costs its bytes and a little for each piece, whatever the addresses, and an address it does
+/// not write is absent, never 00 or FF. Bytes that go on from the end of the last piece (a
+/// binary, records in address order) are appended to it, a large run in pieces of PieceSize,
+/// so that it is never copied whole to grow.
 class SparseImage {
  public:
+  /// The size at which an appended run goes on in a new piece.
+  static constexpr std::size_t PieceSize = std::size_t{1} << 20;
+
   /// Puts `bytes` from `address` on, which end at or below FFFFFFFF; a later byte of an address
   /// replaces an earlier one, as a loader's does.
   void Put(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
-  /// The runs, each by its first address, apart from each other by at least one absent address.
+  /// The pieces, each by its first address, in address order; two may touch, where the first
+  /// is a whole PieceSize or was written out of order.
   const std::map<std::uint32_t, std::vector<std::uint8_t>>& Runs() const { return runs_; }
 
   /// The byte at `address`, if it holds one.
@@ -36,6 +42,8 @@ class SparseImage {
   std::uint32_t Highest() const;
 
  private:
+  void Append(std::uint32_t address, std::span<const std::uint8_t> bytes);
+
   std::map<std::uint32_t, std::vector<std::uint8_t>> runs_;
   std::uint64_t size_ = 0;
 };
@@ -49,7 +57,7 @@ struct Segment {
 };
 
 /// Calls `visit(segment)` for each Segment of `images` from `first` to `last`, in address
-/// order, where at least one of them holds a byte; the segments end wherever a run of any of
+/// order, where at least one of them holds a byte; the segments end wherever a piece of any of
 /// them starts or ends.
 template <class Visit>
 void ForEachSegment(std::span<const SparseImage* const> images, std::uint32_t first,
