@@ -105,14 +105,10 @@ add "srec_cmp:cmp1" /dev/null "$work/out" status=2 "$(command -v srec_cmp)" "$wo
 add "hexcmp-hex:cmp1" /dev/null "$work/out" status=1 "$work/hexcmp" "$work/cmp1a.hex" \
   "$work/cmp1b.hex"
 "$work/timer" $((4 * rounds)) 2 "$work/times-hexcmp.json" "${args[@]}"
-for run in "list:--list --binary 0 $work/cmp16a.bin $work/cmp16b.bin" \
-           "hex:$work/cmp1a.hex $work/cmp1b.hex"; do
-  # shellcheck disable=SC2086  # the arguments are words apart
-  python3 -c 'import resource, subprocess, sys
-subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' x "$work/hexcmp" ${run#*:} \
-    >"$work/hexcmp-${run%%:*}.rss"
-done
+cc -O2 -o "$work/maxrss" bench/maxrss.c
+"$work/maxrss" "$work/hexcmp" --list --binary 0 "$work/cmp16a.bin" "$work/cmp16b.bin" \
+  >"$work/hexcmp-list.rss"
+"$work/maxrss" "$work/hexcmp" "$work/cmp1a.hex" "$work/cmp1b.hex" >"$work/hexcmp-hex.rss"
 
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.

@@ -47,12 +47,18 @@ Range Window(const CompareOptions& options) {
   return options.range.value_or(Range{0, 0xFFFFFFFFU});
 }
 
-/// The number of bytes of 64 from `offset` on where `a` and `b` may differ: whole equal blocks
-/// are stepped over at once.
-std::uint32_t SameBlocks(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size) {
-  constexpr std::uint32_t Block = 64;
+/// How many bytes from the first are the same in `a` and `b`, of `size`: eight at a time,
+/// since most bytes of two reads of a chip are.
+std::uint32_t SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size) {
   std::uint32_t same = 0;
-  while (size - same >= Block && std::memcmp(a + same, b + same, Block) == 0) same += Block;
+  for (; size - same >= 8; same += 8) {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a + same, 8);
+    std::memcpy(&y, b + same, 8);
+    if (x != y) break;
+  }
+  while (same < size && a[same] == b[same]) ++same;
   return same;
 }
 
@@ -109,11 +115,8 @@ class TwoWay {
     if (both) compared_ += segment.size;
     for (std::uint32_t i = 0; i < segment.size;) {
       if (a != nullptr && b != nullptr) {
-        const std::uint32_t same = SameBlocks(a + i, b + i, segment.size - i);
-        if (same > 0) {
-          i += same;
-          continue;
-        }
+        i += SameBytes(a + i, b + i, segment.size - i);
+        if (i == segment.size) break;
       }
       const int x = ValueAt(a, i, options_.fill);
       const int y = ValueAt(b, i, options_.fill);
@@ -147,35 +150,24 @@ class TwoWay {
   void Byte(std::uint32_t address, int x, int y) {
     const Kind kind = y == Absent ? OnlyFirst : x == Absent ? OnlySecond : Differ;
     ++count_[kind];
-    if (kind == Differ) {
-      const auto down = static_cast<unsigned>(x & ~y & 0xFF);
-      const auto up = static_cast<unsigned>(~x & y & 0xFF);
-      bitsDown_ += static_cast<unsigned>(std::popcount(down));
-      bitsUp_ += static_cast<unsigned>(std::popcount(up));
-      if (!options_.list && open_ && kind_ == kind && address == last_ + 1) {
-        last_ = address;
-        down_ |= down;
-        up_ |= up;
-        return;
-      }
-      if (!options_.list) {
-        Close();
-        Open(address, kind, x, y);
-        down_ = down;
-        up_ = up;
-        return;
-      }
-    }
+    // The list has no runs and no count of bits.
     if (options_.list) {
       List(address, x, y);
       return;
     }
-    if (open_ && kind_ == kind && address == last_ + 1) {
-      last_ = address;
-      return;
+    const bool goesOn = open_ && kind_ == kind && address == last_ + 1;
+    if (!goesOn) {
+      Close();
+      Open(address, kind, x, y);
     }
-    Close();
-    Open(address, kind, x, y);
+    last_ = address;
+    if (kind != Differ) return;
+    const auto down = static_cast<unsigned>(x & ~y & 0xFF);
+    const auto up = static_cast<unsigned>(~x & y & 0xFF);
+    bitsDown_ += static_cast<unsigned>(std::popcount(down));
+    bitsUp_ += static_cast<unsigned>(std::popcount(up));
+    down_ = goesOn ? down_ | down : down;
+    up_ = goesOn ? up_ | up : up;
   }
 
   void Open(std::uint32_t address, Kind kind, int x, int y) {
@@ -387,7 +379,7 @@ bool CompareMany(std::span<const NamedImage> files, const CompareOptions& option
         // Skips the bytes where every file gives the first one's.
         std::uint32_t same = segment.size - i;
         for (const std::uint8_t* bytes : segment.bytes.subspan(1)) {
-          same = std::min(same, SameBlocks(segment.bytes[0] + i, bytes + i, same));
+          same = std::min(same, SameBytes(segment.bytes[0] + i, bytes + i, same));
         }
         if (same > 0) {
           i += same - 1;
