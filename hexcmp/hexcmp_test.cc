@@ -121,6 +121,16 @@ TEST(HexcmpTest, TwoFilesGiveTheRunsThatDifferAndThoseThatOneHasAlone) {
       "");
 }
 
+TEST(HexcmpTest, ARunGivesEveryBitThatFlippedInItEachWay) {
+  // Bit 0 down in the first byte, bit 1 down and bit 7 up in the second, bit 7 up in the third.
+  const Outcome run = Compare(
+      {{"a", std::string("\x01\x02\x00\x55", 4)}, {"b", std::string("\x00\x80\x80\x55", 4)}},
+      {"--binary", "0", "a", "b"});
+  EXPECT_EQ(run.output,
+            "0000-0002: 3 bytes differ, bits 1->0 03, 0->1 80\n"
+            "4 compared, 3 differ in 1 runs, 0 only in a, 0 only in b; bits 1->0 2, 0->1 2\n");
+}
+
 TEST(HexcmpTest, TheRunsOfEachKindPastTheTenthAreCountedUnlessAllAreAsked) {
   // Twelve runs that differ (every other byte) and one only in the second file.
   std::string a(24, '\0');
