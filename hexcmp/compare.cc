@@ -254,7 +254,7 @@ void SumOver(const SparseImage& image, Range range, std::uint8_t fill,
     }
   };
   std::uint64_t next = range.first;
-  const SparseImage* const images[] = {&image};
+  const std::array<const SparseImage*, 1> images = {&image};
   ForEachSegment(images, range.first, range.last, [&](const Segment& segment) {
     gap(segment.first - next);
     calculator.Update(std::span(segment.bytes[0], segment.size));
@@ -306,13 +306,15 @@ void Summarize(const NamedImage& file, std::span<const checksum::Algorithm> sums
   RunLines lines(options.all, out);
   // The runs, each of the pieces that touch.
   std::vector<Range> runs;
+  std::uint64_t end = AddressSpace + 1;  // where the last run ends; none before the first
   for (const auto& [address, bytes] : image.Runs()) {
     const auto last = static_cast<std::uint32_t>(address + bytes.size() - 1);
-    if (!runs.empty() && std::uint64_t{runs.back().last} + 1 == address) {
+    if (address == end) {
       runs.back().last = last;
     } else {
       runs.push_back({address, last});
     }
+    end = std::uint64_t{last} + 1;
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     if (i > 0 && lines.Shows(1)) {
@@ -350,7 +352,7 @@ bool CompareTwo(const NamedImage& first, const NamedImage& second, const Compare
                 TextSink& out) {
   const std::array<NamedImage, 2> both = {first, second};
   TwoWay compare(first, second, options, AddressDigits(both, options.range), out);
-  const SparseImage* const images[] = {&first.file->image, &second.file->image};
+  const std::array<const SparseImage*, 2> images = {&first.file->image, &second.file->image};
   const Range window = Window(options);
   ForEachSegment(images, window.first, window.last,
                  [&](const Segment& segment) { compare.Segment(segment); });
@@ -360,8 +362,9 @@ bool CompareTwo(const NamedImage& first, const NamedImage& second, const Compare
 
 bool CompareMany(std::span<const NamedImage> files, const CompareOptions& options, TextSink& out) {
   const std::size_t digits = AddressDigits(files, options.range);
-  std::vector<const SparseImage*> images;
-  for (const NamedImage& file : files) images.push_back(&file.file->image);
+  std::vector<const SparseImage*> images(files.size());
+  std::ranges::transform(files, images.begin(),
+                         [](const NamedImage& file) { return &file.file->image; });
   RunLines lines(options.all, out);
   std::uint64_t compared = 0;
   std::uint64_t unstable = 0;
@@ -401,7 +404,7 @@ bool CompareMany(std::span<const NamedImage> files, const CompareOptions& option
       for (const int v : values) {
         if (v != Absent) ++counts[static_cast<std::size_t>(v)];
       }
-      const auto most = std::ranges::max_element(counts);
+      const auto* const most = std::ranges::max_element(counts);
       const bool tie = std::ranges::count(counts, *most) > 1;
       ties += tie ? 1 : 0;
       if (!showing) continue;
