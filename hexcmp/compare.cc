@@ -250,7 +250,8 @@ void SumOver(const SparseImage& image, Range range, std::uint8_t fill,
   fills.fill(fill);
   const auto gap = [&](std::uint64_t size) {
     for (; size > 0; size -= std::min<std::uint64_t>(size, fills.size())) {
-      calculator.Update(std::span(fills.data(), std::min<std::uint64_t>(size, fills.size())));
+      calculator.Update(std::span(
+          fills.data(), static_cast<std::size_t>(std::min<std::uint64_t>(size, fills.size()))));
     }
   };
   std::uint64_t next = range.first;

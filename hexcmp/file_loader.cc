@@ -226,21 +226,29 @@ class HexLoader {
 LoadVerdict LoadBinary(InputFile& file, std::uint32_t address, LoadedFile& loaded) {
   loaded.kind = FileKind::Binary;
   loaded.loadedAt = address;
-  std::vector<std::uint8_t> block(BlockInput::BlockSize);
   std::uint64_t next = address;
+  // Each read goes straight into the image; one past its limits, into a byte of its own.
+  std::array<std::uint8_t, 1> beyond{};
   for (;;) {
-    const IoResult result = file.Read(block);
+    const std::uint64_t most = std::min({std::uint64_t{BlockInput::BlockSize}, AddressSpace - next,
+                                         MaxFileData - (next - address)});
+    const std::span<std::uint8_t> room =
+        most > 0
+            ? loaded.image.Room(static_cast<std::uint32_t>(next), static_cast<std::size_t>(most))
+            : std::span(beyond);
+    const IoResult result = file.Read(room);
+    const std::size_t count =
+        result.status == IoStatus::Done ? std::min(result.count, room.size()) : 0;
+    if (most > 0) loaded.image.Keep(count);
     if (result.status != IoStatus::Done) return {LoadVerdict::Kind::ReadFailed, 0, {}, result.code};
-    if (result.count == 0) return {};
-    const std::size_t count = std::min(result.count, block.size());
-    if (next - address + count > MaxFileData) return {LoadVerdict::Kind::Fault, 0, TooMuch(), 0};
-    if (next + count > AddressSpace) {
+    if (count == 0) return {};
+    if (most == 0 && next == AddressSpace) {
       return {LoadVerdict::Kind::Fault, 0,
               "the file's byte " + std::to_string(AddressSpace - address + 1) +
                   " would go past FFFFFFFF",
               0};
     }
-    loaded.image.Put(static_cast<std::uint32_t>(next), std::span(block.data(), count));
+    if (most == 0) return {LoadVerdict::Kind::Fault, 0, TooMuch(), 0};
     next += count;
   }
 }

@@ -6,9 +6,34 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace hexconv::hexcmp {
+
+/// An allocator that leaves the bytes it makes room for as they are, since a read fills them
+/// at once: a file read into its piece is not first cleared, nor copied from a buffer.
+template <class T>
+struct LeftAsIs : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = LeftAsIs<U>;
+  };
+  LeftAsIs() = default;
+  template <class U>
+  explicit LeftAsIs(const LeftAsIs<U>& /*other*/) {}
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    if constexpr (sizeof...(Arguments) == 0) {
+      ::new (static_cast<void*>(at)) U;
+    } else {
+      ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+  }
+};
+
+/// The bytes of one piece of an image.
+using Piece = std::vector<std::uint8_t, LeftAsIs<std::uint8_t>>;
 
 /// The first address past a 32-bit address space.
 inline constexpr std::uint64_t AddressSpace = std::uint64_t{1} << 32;
@@ -29,7 +54,14 @@ class SparseImage {
 
   /// The pieces, each by its first address, in address order; two may touch, where the first
   /// is a whole PieceSize or was written out of order.
-  const std::map<std::uint32_t, std::vector<std::uint8_t>>& Runs() const { return runs_; }
+  const std::map<std::uint32_t, Piece>& Runs() const { return runs_; }
+
+  /// Room for up to `most` bytes (1 to PieceSize) from `address` on, at or past the end of the
+  /// last piece, for a file read in address order to fill in place; Keep then says how many
+  /// it holds.
+  std::span<std::uint8_t> Room(std::uint32_t address, std::size_t most);
+  /// Keeps the first `count` bytes of the last Room, and leaves out the rest.
+  void Keep(std::size_t count);
 
   /// The byte at `address`, if it holds one.
   std::optional<std::uint8_t> At(std::uint32_t address) const;
@@ -44,7 +76,8 @@ class SparseImage {
  private:
   void Append(std::uint32_t address, std::span<const std::uint8_t> bytes);
 
-  std::map<std::uint32_t, std::vector<std::uint8_t>> runs_;
+  std::map<std::uint32_t, Piece> runs_;
+  std::size_t room_ = 0;  // the bytes of the last Room
   std::uint64_t size_ = 0;
 };
 

@@ -12,7 +12,7 @@ namespace hexconv::hexcmp {
 template <class Visit>
 void ForEachSegment(std::span<const SparseImage* const> images, std::uint32_t first,
                     std::uint32_t last, Visit&& visit) {
-  using Iterator = std::map<std::uint32_t, std::vector<std::uint8_t>>::const_iterator;
+  using Iterator = std::map<std::uint32_t, Piece>::const_iterator;
   const std::size_t count = images.size();
   std::vector<Iterator> at(count);
   std::vector<const std::uint8_t*> bytes(count);
