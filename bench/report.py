@@ -61,6 +61,14 @@ print("hexlist on the 4 MiB listing's Intel HEX / ihexconv writing it: %.2f" %
       (mean("hexlist-hex:image16") / mean("pair-ihexconv-hexlist:image16")))
 print("hexlist on the 4 MiB listing's S-records / srecconv writing them: %.2f" %
       (mean("hexlist-s19:image16") / mean("pair-srecconv-hexlist:image16")))
+print("hexcmp --list on two 16 MiB binaries, 1%% apart / cmp -l: %.2f" %
+      (mean("hexcmp-list:cmp16") / mean("cmp-l:cmp16")))
+print("hexcmp on two Intel HEX files of 1 MiB of data / srec_cmp: %.2f" %
+      (mean("hexcmp-hex:cmp1") / mean("srec_cmp:cmp1")))
+for run, data in (("list", 32 << 20), ("hex", 2 << 20)):
+    rss = int(open(os.path.join(work, "hexcmp-%s.rss" % run)).read()) * 1024
+    print("hexcmp's most memory, %s: %.1f MiB for %.0f MiB of data" %
+          (run, rss / (1 << 20), data / (1 << 20)))
 print()
 print("Median wall times (ms), and over how many runs:")
 for name, runs in times.items():

@@ -5,7 +5,8 @@
 # programs make them) and against objcopy and srec_cat, and counts the user-space
 # instructions per listing byte; lstcheck and romimage against ihexconv on the 4 MiB
 # listing, and hexlist reading that listing's hex files back against the converter that
-# writes each. Needs valgrind, srecord and binutils.
+# writes each; hexcmp against cmp -l and srec_cmp, and its memory. Needs valgrind, srecord
+# and binutils.
 # Usage: bench/run.sh [ROUNDS] [portable]   (ROUNDS, default 5: every command on the 4 MiB
 # listing is timed 10 * ROUNDS times, on the 262 KB listing twice and on the empty one eight
 # times as often, since their runs are short and vary more; each one run at a time in turn
@@ -33,7 +34,8 @@ cc -O2 -o "$work/timer" bench/timer.c
 for floor in floor-hex floor-s19 instep-hex instep-s19; do
   cp "$work/floor.linked" "$work/$floor"
 done
-cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$build/romimage" "$build/hexlist" "$work/"
+cp "$build/ihexconv" "$build/srecconv" "$build/lstcheck" "$build/romimage" "$build/hexlist" \
+  "$build/hexcmp" "$work/"
 
 python3 bench/make_inputs.py "$work"
 ihex=$work/ihexconv
@@ -87,6 +89,26 @@ add "hexlist-hex:image16" "$work/image16.hex" "$work/out" "$work/hexlist"
 add "pair-srecconv-hexlist:image16" "$work/image16.lst" "$work/out" "$srec"
 add "hexlist-s19:image16" "$work/image16.s19" "$work/out" "$work/hexlist"
 "$work/timer" $((10 * rounds)) 2 "$work/times-hexlist.json" "${args[@]}"
+
+# hexcmp against cmp -l on two 16 MiB binaries that differ in 1% of their bytes (cmp writes
+# its list as fast as a file takes it; to /dev/null it would write nothing at all), and against
+# srec_cmp on two Intel HEX files of 1 MiB of data each; and the most memory that each run
+# of hexcmp holds.
+python3 bench/make_hexcmp_inputs.py "$work"
+args=()
+add "cmp-l:cmp16" /dev/null "$work/out" status=1 "$(command -v cmp)" -l "$work/cmp16a.bin" \
+  "$work/cmp16b.bin"
+add "hexcmp-list:cmp16" /dev/null "$work/out" status=1 "$work/hexcmp" --list --binary 0 \
+  "$work/cmp16a.bin" "$work/cmp16b.bin"
+add "srec_cmp:cmp1" /dev/null "$work/out" status=2 "$(command -v srec_cmp)" "$work/cmp1a.hex" \
+  -intel "$work/cmp1b.hex" -intel
+add "hexcmp-hex:cmp1" /dev/null "$work/out" status=1 "$work/hexcmp" "$work/cmp1a.hex" \
+  "$work/cmp1b.hex"
+"$work/timer" $((4 * rounds)) 2 "$work/times-hexcmp.json" "${args[@]}"
+cc -O2 -o "$work/maxrss" bench/maxrss.c
+"$work/maxrss" "$work/hexcmp" --list --binary 0 "$work/cmp16a.bin" "$work/cmp16b.bin" \
+  >"$work/hexcmp-list.rss"
+"$work/maxrss" "$work/hexcmp" "$work/cmp1a.hex" "$work/cmp1b.hex" >"$work/hexcmp-hex.rss"
 
 # The peers in a group of their own, for the same reason: a large srec_cat run slows the
 # command after it.

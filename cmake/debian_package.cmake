@@ -94,7 +94,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "hexlist reads Intel HEX and S-record files, or raw binaries, strictly,\n"
   "checksums and all, back into the listing that holds exactly their data:\n"
   "to edit a ROM as text, compare two hex files by content or turn one\n"
-  "format into the other.")
+  "format into the other.\n"
+  "\n"
+  "hexcmp compares listings, hex files and chip dumps by address: the runs\n"
+  "that differ with the bits that flipped, the weak bits of many reads of one\n"
+  "chip, and a checksum stored in a ROM against the one its bytes give.")
 if(HEXCONV_MAINTAINER)
   set(CPACK_PACKAGE_CONTACT "${HEXCONV_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HEXCONV_MAINTAINER}")

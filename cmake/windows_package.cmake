@@ -24,7 +24,8 @@ foreach(program IN LISTS HEXCONV_PROGRAMS)
   string(APPEND HEXCONV_PROGRAM_LIST "  ${program}.exe   ${description}\n")
   list(APPEND HEXCONV_PAGE_LIST ${program}.txt)
 endforeach()
-list(JOIN HEXCONV_PAGE_LIST ", " HEXCONV_PAGE_LIST)
+# One page a line: six names in one line would pass the 80 columns that Notepad shows.
+list(JOIN HEXCONV_PAGE_LIST "\n  " HEXCONV_PAGE_LIST)
 configure_file(packaging/README.txt README.lf.txt @ONLY)
 
 set(text_files "")

@@ -77,7 +77,7 @@ class ArgumentReader {
  private:
   /// Takes the flag of `row`; true, since a flag is never wrong.
   bool Flag(const OptionRow& row) {
-    line_.options.push_back({Index(row), {}, 0});
+    line_.options.push_back({Index(row), {}, 0, line_.files.size()});
     return true;
   }
 
@@ -90,7 +90,7 @@ class ArgumentReader {
       return Wrong("invalid " + std::string(spelled) + " '" + std::string(value) +
                    "': " + std::string(row.hint));
     }
-    line_.options.push_back({Index(row), std::string(value), *number});
+    line_.options.push_back({Index(row), std::string(value), *number, line_.files.size()});
     return true;
   }
 

@@ -31,6 +31,7 @@ struct GivenOption {
   std::size_t row = 0;  ///< The index of its row in the table.
   std::string text;     ///< The value as written; empty for a flag.
   std::uint32_t number = 0;
+  std::size_t filesBefore = 0;  ///< How many files the command line names before it.
 };
 
 /// What a command line says, read by a tool's table.

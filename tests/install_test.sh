@@ -41,6 +41,11 @@ if [ "$out" != $':0030\r\n02\r\n33\r\n7A\r\n$0000\r\n.' ]; then
   echo "FAIL: the installed hexlist gives: $out"
   exit 1
 fi
+out=$(printf ':0100\r\n3E\r\n' | "$prefix/bin/hexcmp" --list - --binary 100 /dev/null)
+if [ $? -ne 1 ] || [ "$out" != "0100 3E --" ]; then
+  echo "FAIL: the installed hexcmp gives: $out"
+  exit 1
+fi
 # The newest entry of the changelog is signed with an address, even with no maintainer named.
 signer=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p' |
   head -n 1)

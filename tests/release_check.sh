@@ -88,6 +88,18 @@ reads_strictly() {  # NAME PROGRAM...
   same "$name on a wrong checksum" "$got" \
     "bad.hex:1: error: wrong checksum: the record has 1F, its bytes give 1E"
 }
+# hexcmp finds the bit that flipped in a dump of the example's first bytes.
+compares() {  # NAME PROGRAM...
+  local name=$1 got
+  shift
+  cp examples/monitor.hex "$work/monitor.hex"
+  printf '\xf3\x31\x00\xff\xc3\x00\x03' >"$work/chip.bin"
+  got=$(cd "$work" && "$@" monitor.hex --binary 0 chip.bin 2>&1)
+  [ $? -eq 1 ] || fail "$name on a flipped bit: exit status not 1"
+  got=${got//$'\r'/}  # the Windows program ends its lines with CR LF
+  same "$name on a flipped bit" "$(head -n 1 <<<"$got")" \
+    "0006: 01 03, xor 02, bits 1->0 00, 0->1 02"
+}
 # Debian's checksec: full RELRO, a stack canary, NX and PIE.
 hardened() {  # NAME PROGRAM
   local got
@@ -157,6 +169,7 @@ check_deb() {
   checks "lstcheck from $1" "$root/usr/bin/lstcheck"
   images "romimage from $1" "$root/usr/bin/romimage"
   reads_strictly "hexlist from $1" "$root/usr/bin/hexlist"
+  compares "hexcmp from $1" "$root/usr/bin/hexcmp"
   bash tests/no_heap.sh "$root/usr/bin/ihexconv" "$root/usr/bin/srecconv" ||
     fail "the programs from $1 allocate"
 }
@@ -260,6 +273,7 @@ OriginalFilename=$file.exe"
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   images "romimage.exe from $1" "$wine" "$root/romimage.exe"
   reads_strictly "hexlist.exe from $1" "$wine" "$root/hexlist.exe"
+  compares "hexcmp.exe from $1" "$wine" "$root/hexcmp.exe"
   "$(dirname "$wine")/wineserver" -w
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame/tool.h"
+#include "hexcmp/hexcmp.h"
 #include "hexlist/hexlist.h"
 #include "lstcheck/lstcheck.h"
 #include "romimage/romimage.h"
@@ -23,6 +24,7 @@ inline const std::array Tools = {
     ToolCase{lstcheck::LstcheckTool, ":0100\r\n3E\r\n$0100\r\n"},
     ToolCase{romimage::RomimageTool, ":0100\r\n3E\r\n"},
     ToolCase{hexlist::HexlistTool, ":010100003EC0\r\n:00000001FF\r\n"},
+    ToolCase{hexcmp::HexcmpTool, ":0100\r\n3E\r\n"},
 };
 
 }  // namespace hexconv
