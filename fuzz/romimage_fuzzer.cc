@@ -202,7 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t count = length / chipSize;
   if (host.files.size() != count + (cut < listing.size() ? 2 : 1)) Differ("not one file a chip");
   for (std::uint32_t number = 0; number < count; ++number) {
-    const std::string name = count == 1 ? "out.bin" : "out." + std::to_string(number) + ".bin";
+    // Each number has as many digits as the largest, so that the names sort.
+    std::string digits = std::to_string(number);
+    digits.insert(0, std::to_string(count - 1).size() - digits.size(), '0');
+    const std::string name = count == 1 ? "out.bin" : "out." + digits + ".bin";
     std::string image;
     const std::uint32_t start = first + number / lanes * chipSize * lanes + number % lanes;
     for (std::uint32_t i = 0; i < chipSize; ++i) {
