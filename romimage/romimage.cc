@@ -108,11 +108,12 @@ std::optional<Window> FindWindow(const RomMemory& memory, const Options& options
   if (options.size) {
     window.size = *options.size;
     if (window.base + window.size > MaxImageSize) {
-      errors.push_back(
-          {memory.Line(window.base), "writes " + WordText(window.base) +
-                                         ", the lowest address of the listing, and an image of " +
-                                         std::to_string(window.size) +
-                                         " bytes from there runs past FFFF; give --base"});
+      errors.push_back({memory.Line(window.base),
+                        "writes " + WordText(window.base) +
+                            ", the lowest address of the listing, and an image of " +
+                            std::to_string(window.size) +
+                            " bytes from there runs past FFFF; give --base " +
+                            WordText(static_cast<std::uint16_t>(MaxImageSize - window.size))});
       return std::nullopt;
     }
     return window;
@@ -122,11 +123,20 @@ std::optional<Window> FindWindow(const RomMemory& memory, const Options& options
   const std::uint32_t unit = options.lanes * options.chip.value_or(1);
   window.size = (end - window.base + unit) / unit * unit;
   if (window.base + window.size > MaxImageSize) {
+    // A --size must be whole lanes and chips as well, so only a lower base helps: the highest
+    // one whose whole lanes and chips up to the highest address end within FFFF.
+    std::string hint = "give a smaller --chip";
+    for (std::uint32_t base = window.base + 1; base-- > 0;) {
+      if (base + (end - base + unit) / unit * unit <= MaxImageSize) {
+        hint = "give --base " + WordText(static_cast<std::uint16_t>(base));
+        break;
+      }
+    }
     errors.push_back({memory.Line(static_cast<std::uint16_t>(extent.highest)),
                       "writes " + WordText(static_cast<std::uint16_t>(extent.highest)) +
                           ", the highest address of the listing, and an image of whole " +
                           (options.chip ? "chips" : "lanes") + " from " + WordText(window.base) +
-                          " up to it runs past FFFF; give --size"});
+                          " up to it runs past FFFF; " + hint});
     return std::nullopt;
   }
   return window;

@@ -167,11 +167,27 @@ TABLE = [
     ("a size from the lowest address that runs past FFFF", {"a.lst": crlf(b":F000", b"01")},
      ["--size", "8K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes F000, the lowest address of the listing, and an image of 8192 "
-     "bytes from there runs past FFFF; give --base\n", {}),
+     "bytes from there runs past FFFF; give --base E000\n", {}),
+    ("the base that the size hint gives holds the listing", {"a.lst": crlf(b":F000", b"01")},
+     ["--size", "8K", "--base", "E000", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": b"\xff" * 0x1000 + b"\x01" + b"\xff" * 0xfff}),
+    # With no --size, whole lanes or chips up to the highest address fit only from a lower
+    # base (a size too must be whole lanes): the hint names the highest base that fits.
     ("no size, and whole lanes would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
      ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
-     "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
+     "lanes from FFFF up to it runs past FFFF; give --base FFFE\n", {}),
+    ("the base that the lanes hint gives holds the listing", {"a.lst": crlf(b":FFFF", b"11")},
+     ["--lanes", "2", "--base", "FFFE", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.0.bin": b"\xff", "a.1.bin": b"\x11"}),
+    ("no size, and whole chips would run past FFFF", {"a.lst": crlf(b":F801", b"11", b":FFFF", b"22")},
+     ["--chip", "4K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:4: error: writes FFFF, the highest address of the listing, and an image of whole "
+     "chips from F801 up to it runs past FFFF; give --base F000\n", {}),
+    ("no base fits whole chips of 64K in two lanes", {"a.lst": crlf(b":0000", b"11")},
+     ["--lanes", "2", "--chip", "64K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes 0000, the highest address of the listing, and an image of whole "
+     "chips from 0000 up to it runs past FFFF; give a smaller --chip\n", {}),
     # Checksums: -v with the sums named, and those stored or balanced in the image at CPU
     # addresses before it is cut into lanes and chips.
     ("-v --sum: each checksum named, in order, over the file's bytes", {"a.lst": COUNT8},
