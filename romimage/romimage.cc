@@ -338,13 +338,25 @@ void CheckPlaces(const RomMemory& memory, const Options& options, const Window& 
   }
 }
 
-/// What the listing in `memory` does not fit of what was asked, in the order of its lines.
+/// What the listing in `memory` does not fit of what was asked, in the order of its lines;
+/// `loneLfs` the LF bytes that no CR came just before.
 std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& options,
-                                       const LineNames& names, std::optional<Window>& window) {
+                                       const LineNames& names, std::uint64_t loneLfs,
+                                       std::optional<Window>& window) {
   std::vector<ListingError> errors;
   const Extent extent = FindExtent(memory);
   if (extent.lowest == MaxImageSize) {
-    errors.push_back({0, "the listing writes no byte at all"});
+    // Lines run together at lone LFs, the likeliest cause of a listing that gives nothing.
+    std::string hint;
+    if (loneLfs > 0) {
+      hint = "; " +
+             (loneLfs == 1 ? std::string("a lone LF byte") : CountOf(loneLfs, "lone LF byte")) +
+             (loneLfs == 1 ? " does" : " do") +
+             " not end a line, only CR LF or CR does, so the lines around " +
+             (loneLfs == 1 ? "it" : "them") + " run together (Unix line ends?); " +
+             std::string(LineEndsFix);
+    }
+    errors.push_back({0, "the listing writes no byte at all" + hint});
     return errors;
   }
   window = FindWindow(memory, options, extent, errors);
@@ -394,7 +406,8 @@ int MakeImages(ToolRun& run) {
   if (const int status = ReadListings(run, options, loader, names); status != 0) return status;
 
   std::optional<Window> window;
-  const std::vector<ListingError> errors = CheckListing(*memory, options, names, window);
+  const std::vector<ListingError> errors =
+      CheckListing(*memory, options, names, loader.LoneLfs(), window);
   if (!errors.empty()) {
     std::string text;
     for (const ListingError& error : errors) {

@@ -178,6 +178,17 @@ TABLE = [
      {}),
     ("no byte at all", {"a.lst": crlf(b"; nothing", b"$0100")}, ["-o", "a.bin", "a.lst"], 1,
      "a.lst:1: error: the listing writes no byte at all\n", {}),
+    # Lone LFs run a listing's lines together into one that gives nothing: the error says so,
+    # over all the files, and a listing of CR LF that gives nothing gets no such word.
+    ("a listing of LF line ends that gives nothing",
+     {"a.lst": crlf(b"; boot"), "b.lst": b":0100\n3E\n01\n"}, ["-o", "a.bin", "a.lst", "b.lst"],
+     1, "a.lst:1: error: the listing writes no byte at all; 3 lone LF bytes do not end a line, "
+     "only CR LF or CR does, so the lines around them run together (Unix line ends?); convert "
+     "the file to CR LF line ends, for instance with unix2dos\n", {}),
+    ("one lone LF in a listing that gives nothing", {"-": b"; nothing\r\n\n"}, ["-o", "a.bin"],
+     1, "<stdin>:1: error: the listing writes no byte at all; a lone LF byte does not end a "
+     "line, only CR LF or CR does, so the lines around it run together (Unix line ends?); "
+     "convert the file to CR LF line ends, for instance with unix2dos\n", {}),
     ("no byte in the window, all of them cropped", {"a.lst": COUNT8},
      ["--crop", "--base", "0", "--size", "1K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:1: error: no byte of the listing lies in the image 0000-03FF\n", {}),
@@ -304,6 +315,9 @@ def check_table(runner, problems):
                 with open(os.path.join(folder, file), "wb") as f:
                     f.write(data)
         got_status, out, got_err = runner.run(args, listings.get("-", b""), cwd=folder)
+        if runner.wine:
+            err = err.replace("with unix2dos", "in PowerShell: Get-Content old.lst | "
+                              "Set-Content -Encoding ascii new.lst")
         # What the run leaves: the files made, besides the listings, and standard output.
         left = {path: data for path, data in folder_files(folder).items()
                 if path not in listings}
