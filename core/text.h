@@ -34,6 +34,17 @@ std::string WordText(std::uint16_t value);
 /// Two upper-case hex digits for the low 8 bits of `value`, as a message shows a byte: "3E".
 std::string ByteText(int value);
 
+/// What a tool advises for a listing of lone LF line ends: each system's own way to give a file
+/// CR LF line ends.
+#ifdef _WIN32
+inline constexpr std::string_view LineEndsFix =
+    "convert the file to CR LF line ends, for instance in PowerShell: Get-Content old.lst | "
+    "Set-Content -Encoding ascii new.lst";
+#else
+inline constexpr std::string_view LineEndsFix =
+    "convert the file to CR LF line ends, for instance with unix2dos";
+#endif
+
 /// `count` and `what`, which `plural` ends for any count but one: "1 byte", "2 bytes".
 std::string CountOf(std::uint64_t count, std::string_view what, std::string_view plural = "s");
 

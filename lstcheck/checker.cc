@@ -317,16 +317,6 @@ std::size_t NumbersOnly(std::span<const std::uint8_t> text, bool* bytes = nullpt
 
 constexpr std::string_view RemarkFix = "put a remark on a line of its own that starts with ';'";
 
-// Each system's own way to give a file CR LF line ends.
-#ifdef _WIN32
-constexpr std::string_view LineEndsFix =
-    "convert the file to CR LF line ends, for instance in PowerShell: Get-Content old.lst | "
-    "Set-Content -Encoding ascii new.lst";
-#else
-constexpr std::string_view LineEndsFix =
-    "convert the file to CR LF line ends, for instance with unix2dos";
-#endif
-
 constexpr std::string_view HexlistFix = "hexlist reads a hex file into a listing";
 
 /// Whether a data line's text, without its trailing blanks, is a number alone that gives

@@ -48,6 +48,7 @@ void ListingLoader::Reset() {
   memory_.Clear(keepLater_);
   builder_.Reset();
   line_ = 0;
+  loneLfs_ = 0;
 }
 
 namespace {
@@ -83,10 +84,28 @@ struct FileOfMany {
   }
 };
 
+/// A file whose lone LF bytes are counted as its blocks are read, for the hint of a listing that
+/// gives nothing because its lines run together.
+class LfCountingInput final : public BlockInput {
+ public:
+  LfCountingInput(InputFile& file, std::uint64_t& loneLfs) : BlockInput(file), loneLfs_(loneLfs) {}
+
+ private:
+  void Observe(std::span<const std::uint8_t> bytes) override {
+    for (const std::uint8_t byte : bytes) {
+      if (byte == Lf && !afterCr_) ++loneLfs_;
+      afterCr_ = byte == Cr;
+    }
+  }
+
+  std::uint64_t& loneLfs_;
+  bool afterCr_ = false;
+};
+
 }  // namespace
 
 FileRead ListingLoader::Load(InputFile& file) {
-  BlockInput input(file);
+  LfCountingInput input(file, loneLfs_);
   ListingReader reader(input);
   FileOfMany lines{memory_, builder_};
   line_ = ConvertListing(reader, lines, lines, line_);

@@ -89,10 +89,14 @@ class ListingLoader {
   /// The lines read so far, in all files.
   std::uint64_t Lines() const { return line_; }
 
+  /// The LF bytes read so far, in all files, that no CR comes just before: no line ends there.
+  std::uint64_t LoneLfs() const { return loneLfs_; }
+
  private:
   RomMemory& memory_;
   RecordBuilder<RomMemory> builder_;
   std::uint64_t line_ = 0;
+  std::uint64_t loneLfs_ = 0;
   bool keepLater_ = false;
 };
 

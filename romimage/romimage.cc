@@ -108,11 +108,12 @@ std::optional<Window> FindWindow(const RomMemory& memory, const Options& options
   if (options.size) {
     window.size = *options.size;
     if (window.base + window.size > MaxImageSize) {
-      errors.push_back(
-          {memory.Line(window.base), "writes " + WordText(window.base) +
-                                         ", the lowest address of the listing, and an image of " +
-                                         std::to_string(window.size) +
-                                         " bytes from there runs past FFFF; give --base"});
+      errors.push_back({memory.Line(window.base),
+                        "writes " + WordText(window.base) +
+                            ", the lowest address of the listing, and an image of " +
+                            std::to_string(window.size) +
+                            " bytes from there runs past FFFF; give --base " +
+                            WordText(static_cast<std::uint16_t>(MaxImageSize - window.size))});
       return std::nullopt;
     }
     return window;
@@ -122,11 +123,20 @@ std::optional<Window> FindWindow(const RomMemory& memory, const Options& options
   const std::uint32_t unit = options.lanes * options.chip.value_or(1);
   window.size = (end - window.base + unit) / unit * unit;
   if (window.base + window.size > MaxImageSize) {
+    // A --size must be whole lanes and chips as well, so only a lower base helps: the highest
+    // one whose whole lanes and chips up to the highest address end within FFFF.
+    std::string hint = "give a smaller --chip";
+    for (std::uint32_t base = window.base + 1; base-- > 0;) {
+      if (base + (end - base + unit) / unit * unit <= MaxImageSize) {
+        hint = "give --base " + WordText(static_cast<std::uint16_t>(base));
+        break;
+      }
+    }
     errors.push_back({memory.Line(static_cast<std::uint16_t>(extent.highest)),
                       "writes " + WordText(static_cast<std::uint16_t>(extent.highest)) +
                           ", the highest address of the listing, and an image of whole " +
                           (options.chip ? "chips" : "lanes") + " from " + WordText(window.base) +
-                          " up to it runs past FFFF; give --size"});
+                          " up to it runs past FFFF; " + hint});
     return std::nullopt;
   }
   return window;
@@ -329,13 +339,25 @@ void CheckPlaces(const RomMemory& memory, const Options& options, const Window& 
   }
 }
 
-/// What the listing in `memory` does not fit of what was asked, in the order of its lines.
+/// What the listing in `memory` does not fit of what was asked, in the order of its lines;
+/// `loneLfs` the LF bytes that no CR came just before.
 std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& options,
-                                       const LineNames& names, std::optional<Window>& window) {
+                                       const LineNames& names, std::uint64_t loneLfs,
+                                       std::optional<Window>& window) {
   std::vector<ListingError> errors;
   const Extent extent = FindExtent(memory);
   if (extent.lowest == MaxImageSize) {
-    errors.push_back({0, "the listing writes no byte at all"});
+    // Lines run together at lone LFs, the likeliest cause of a listing that gives nothing.
+    std::string hint;
+    if (loneLfs > 0) {
+      hint = "; " +
+             (loneLfs == 1 ? std::string("a lone LF byte") : CountOf(loneLfs, "lone LF byte")) +
+             (loneLfs == 1 ? " does" : " do") +
+             " not end a line, only CR LF or CR does, so the lines around " +
+             (loneLfs == 1 ? "it" : "them") + " run together (Unix line ends?); " +
+             std::string(LineEndsFix);
+    }
+    errors.push_back({0, "the listing writes no byte at all" + hint});
     return errors;
   }
   window = FindWindow(memory, options, extent, errors);
@@ -385,7 +407,8 @@ int MakeImages(ToolRun& run) {
   if (const int status = ReadListings(run, options, loader, names); status != 0) return status;
 
   std::optional<Window> window;
-  const std::vector<ListingError> errors = CheckListing(*memory, options, names, window);
+  const std::vector<ListingError> errors =
+      CheckListing(*memory, options, names, loader.LoneLfs(), window);
   if (!errors.empty()) {
     std::string text;
     for (const ListingError& error : errors) {

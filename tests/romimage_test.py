@@ -142,6 +142,23 @@ TABLE = [
      ["--base", "E000", "--size", "8K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes 0000, outside the image E000-FFFF (2 addresses lie outside it)" +
      OUTSIDE_HINT + "\n", {}),
+    ("two addresses with two values each: the first line that gives a second value named",
+     {"a.lst": crlf(b":0200", b"03", b":0100", b"01", b":0200", b"04", b":0100", b"02")},
+     ["-o", "a.bin", "a.lst"], 1,
+     "a.lst:6: error: writes 0200 with 04, which line 2 wrote with 03" + OVERLAP_HINT + "\n",
+     {}),
+    ("outside the image, a higher address on an earlier line than a lower one: the earlier "
+     "line named", {"a.lst": crlf(b":0300", b"01", b":0000", b"02", b":0100", b"05")},
+     ["--base", "0100", "--size", "1", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes 0300, outside the image 0100-0100 (2 addresses lie outside it)" +
+     OUTSIDE_HINT + "\n", {}),
+    ("--overlap=error, the default given", {"-": crlf(b":0100", b"01", b":0100", b"02")},
+     ["--overlap=error", "-o", "a.bin", "-"], 1,
+     "<stdin>:4: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
+     "\n", {}),
+    ("- as a file between two files: standard input read in its turn, once",
+     {"a.lst": crlf(b":0100", b"01"), "-": crlf(b"02", b"\x1a:0100", b"FF")},
+     ["-o", "a.bin", "a.lst", "-", "-"], 0, "", {"a.bin": b"\x01\x02"}),
     ("two values for one address: both lines named",
      {"a.lst": crlf(b":0100", b"01", b"; again", b":0100", b"02")}, ["-o", "a.bin", "a.lst"],
      1, "a.lst:5: error: writes 0100 with 02, which line 2 wrote with 01" + OVERLAP_HINT +
@@ -176,21 +193,45 @@ TABLE = [
      {}),
     ("no byte at all", {"a.lst": crlf(b"; nothing", b"$0100")}, ["-o", "a.bin", "a.lst"], 1,
      "a.lst:1: error: the listing writes no byte at all\n", {}),
+    # Lone LFs run a listing's lines together into one that gives nothing: the error says so,
+    # over all the files, and a listing of CR LF that gives nothing gets no such word.
+    ("a listing of LF line ends that gives nothing",
+     {"a.lst": crlf(b"; boot"), "b.lst": b":0100\n3E\n01\n"}, ["-o", "a.bin", "a.lst", "b.lst"],
+     1, "a.lst:1: error: the listing writes no byte at all; 3 lone LF bytes do not end a line, "
+     "only CR LF or CR does, so the lines around them run together (Unix line ends?); convert "
+     "the file to CR LF line ends, for instance with unix2dos\n", {}),
+    ("one lone LF in a listing that gives nothing", {"-": b"; nothing\r\n\n"}, ["-o", "a.bin"],
+     1, "<stdin>:1: error: the listing writes no byte at all; a lone LF byte does not end a "
+     "line, only CR LF or CR does, so the lines around it run together (Unix line ends?); "
+     "convert the file to CR LF line ends, for instance with unix2dos\n", {}),
     ("no byte in the window, all of them cropped", {"a.lst": COUNT8},
      ["--crop", "--base", "0", "--size", "1K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:1: error: no byte of the listing lies in the image 0000-03FF\n", {}),
     ("a size from the lowest address that runs past FFFF", {"a.lst": crlf(b":F000", b"01")},
      ["--size", "8K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes F000, the lowest address of the listing, and an image of 8192 "
-     "bytes from there runs past FFFF; give --base\n", {}),
+     "bytes from there runs past FFFF; give --base E000\n", {}),
+    ("the base that the size hint gives holds the listing", {"a.lst": crlf(b":F000", b"01")},
+     ["--size", "8K", "--base", "E000", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.bin": b"\xff" * 0x1000 + b"\x01" + b"\xff" * 0xfff}),
+    # With no --size, whole lanes or chips up to the highest address fit only from a lower
+    # base (a size too must be whole lanes): the hint names the highest base that fits.
     ("no size, and whole lanes would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
      ["--lanes", "2", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
-     "lanes from FFFF up to it runs past FFFF; give --size\n", {}),
-    ("no size, and whole chips would run past FFFF", {"a.lst": crlf(b":FFFF", b"11")},
-     ["--chip", "2", "-o", "a.bin", "a.lst"], 1,
-     "a.lst:2: error: writes FFFF, the highest address of the listing, and an image of whole "
-     "chips from FFFF up to it runs past FFFF; give --size\n", {}),
+     "lanes from FFFF up to it runs past FFFF; give --base FFFE\n", {}),
+    ("the base that the lanes hint gives holds the listing", {"a.lst": crlf(b":FFFF", b"11")},
+     ["--lanes", "2", "--base", "FFFE", "-o", "a.bin", "a.lst"], 0, "",
+     {"a.0.bin": b"\xff", "a.1.bin": b"\x11"}),
+    ("no size, and whole chips would run past FFFF",
+     {"a.lst": crlf(b":F801", b"11", b":FFFF", b"22")},
+     ["--chip", "4K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:4: error: writes FFFF, the highest address of the listing, and an image of whole "
+     "chips from F801 up to it runs past FFFF; give --base F000\n", {}),
+    ("no base fits whole chips of 64K in two lanes", {"a.lst": crlf(b":0000", b"11")},
+     ["--lanes", "2", "--chip", "64K", "-o", "a.bin", "a.lst"], 1,
+     "a.lst:2: error: writes 0000, the highest address of the listing, and an image of whole "
+     "chips from 0000 up to it runs past FFFF; give a smaller --chip\n", {}),
     ("bytes outside the window: the first line that writes one, not the lowest address",
      {"a.lst": crlf(b":F000", b"01", b":1000", b"02", b":8000", b"03")},
      ["--base", "8000", "--size", "1", "-o", "a.bin", "a.lst"], 1,
@@ -308,6 +349,9 @@ def check_table(runner, problems):
                 with open(os.path.join(folder, file), "wb") as f:
                     f.write(data)
         got_status, out, got_err = runner.run(args, listings.get("-", b""), cwd=folder)
+        if runner.wine:
+            err = err.replace("with unix2dos", "in PowerShell: Get-Content old.lst | "
+                              "Set-Content -Encoding ascii new.lst")
         # What the run leaves: the files made, besides the listings, and standard output.
         left = {path: data for path, data in folder_files(folder).items()
                 if path not in listings}
@@ -483,6 +527,44 @@ def check_files_set_up(runner, problems):
         problems.append("a folder that may not be written: got %r" % (got,))
 
 
+def check_commit_refused(runner, problems):
+    """A rename that fails at the commit: in a sticky folder, a file that root owns may be
+    written but not replaced by another user. A single file is left as it was, with no
+    temporary beside it; with two, the page's word holds: the first new beside the second
+    old, and the second's failure named. Returns why it was skipped, if it was."""
+    if os.geteuid() != 0:
+        return "not root, so no file of another owner can be made"
+    folder = os.path.join(runner.work, "sticky")
+    os.makedirs(folder)
+    os.chmod(runner.work, 0o755)
+    os.chmod(folder, 0o1777)
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(COUNT8)
+    someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
+    try:
+        if runner.run(["--version"], cwd=folder, **someone)[0] != 0:
+            return "uid 65534 may not run the program here"
+    except OSError:
+        return "uid 65534 may not run the program here"
+    cases = [(["-o", "rom.bin"], ["rom.bin"], {"rom.bin": b"old"}),
+             (["--lanes", "2", "-o", "rom.bin"], ["rom.1.bin"],
+              {"rom.0.bin": bytes(range(0, 8, 2)), "rom.1.bin": b"old"})]
+    for args, older, wanted in cases:
+        for name in older:
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"old")
+            os.chmod(os.path.join(folder, name), 0o666)
+        got = runner.run(args + ["a.lst"], cwd=folder, **someone)
+        left = {path: data for path, data in folder_files(folder).items() if path != "a.lst"}
+        if got[0] != 2 or got[2] != "romimage: %s: Operation not permitted\n" % older[-1] or \
+                left != wanted:
+            problems.append("%r over a file that may not be replaced: got %r, and the files %s"
+                            % (args, got, shorten(left)))
+        for path in left:
+            os.remove(os.path.join(folder, path))
+    return None
+
+
 def check_breaks(runner, problems, breaks):
     """A break (SIGINT, SIGTERM, SIGHUP) sent at a random moment of a run that writes a set of
     256 chips over an older set, many times: after each, either all the older files or all
@@ -540,12 +622,60 @@ def check_breaks(runner, problems, breaks):
     return left
 
 
+HELP = """\
+Usage: romimage [OPTION]... [FILE]...
+Reads byte listings as ihexconv and srecconv read them, in turn as one
+listing, and writes the ROM image that they give: the chip's bytes from chip
+address 0, those that the listing does not write at the erased value FF.
+With no FILE, or when FILE is -, reads standard input.
+
+      --base=ADDR     the CPU address of the image's first byte, in hex
+                      (E000, 0xE000); default: the lowest address written
+      --size=SIZE     the image's size in bytes: decimal, with K for 1024, or
+                      hex after 0x (8K, 8192, 0x2000); default: up to the
+                      highest address written
+      --fill=BYTE     the byte, in hex, of every address that the listing does
+                      not write (default FF)
+      --lanes=N       split the image into N lanes (1, 2 or 4) for chips side
+                      by side: lane k holds the bytes whose offset from the
+                      base leaves k when divided by N
+      --chip=SIZE     cut each lane into chips of SIZE bytes
+  -o, --output=FILE   write the image to FILE; with more than one file, each
+                      file's number goes before FILE's extension (rom.0.bin)
+      --crop          leave out the bytes that lie outside the image
+      --overlap=last  keep the later byte of an address written twice
+  -v, --verbose       a line on standard error for each file written: its
+                      addresses, its lane and the sum of its bytes
+      --sum=NAMES     with -v, give the checksums NAME[,NAME]... of each
+                      file's bytes, in this order, instead of the sum
+      --checksum=CHECK
+                      store a checksum in the image, or balance one; CHECK is
+                      NAME@ADDR[,be|le][,FIRST-LAST][,to=VALUE]: NAME's value
+                      over FIRST-LAST (default: the image but the value) goes
+                      at ADDR, high byte first (be) or low byte first (le);
+                      with to=, the byte at ADDR is set so that NAME over the
+                      range is VALUE; given again, each is worked in turn
+      --list-checksums
+                      list the checksums by name, with their definitions
+                      and check values, and exit
+      --help          display this help and exit
+      --version       output version information and exit
+
+Files are numbered chip by chip, and lane by lane within a chip. Without -o,
+or with -o -, the one image goes to standard output, but never to a terminal.
+Exit status: 0 when the images are written; 1 when the listing does not fit
+what was asked (FILE:LINE: error: TEXT on standard error) or the image does
+not allow a --checksum, and nothing is written; 2 for a wrong command line, a
+file that could not be read or an image that could not be written.
+"""
+
+
 def check_help(runner, problems):
-    for option, start in (("--help", b"Usage: romimage [OPTION]... [FILE]...\n"),
-                          ("--version", b"romimage (hexconv) ")):
+    for option, start in (("--help", HELP.encode()), ("--version", b"romimage (hexconv) ")):
         got = runner.run([option, "--nonsense"])
         out = runner.text("standard output", [option], got[1])
-        if got[0] != 0 or not out.startswith(start) or got[2]:
+        if got[0] != 0 or not out.startswith(start) or (option == "--help" and out != start) \
+                or got[2]:
             problems.append("%s: got %r" % (option, got[:2]))
 
 
@@ -691,6 +821,9 @@ def main():
             check_older_files(runner, problems)
             if not wine:
                 check_files_set_up(runner, problems)
+                skipped = check_commit_refused(runner, problems)
+                if skipped:
+                    print("a rename refused at the commit: skipped, %s" % skipped)
                 left = check_breaks(runner, problems, 45)
             check_help(runner, problems)
             check_terminal(runner, problems)
