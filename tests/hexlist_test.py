@@ -260,8 +260,12 @@ def byte_by_byte(runner, data):
     reader, writer = os.pipe()
     process = runner.popen([], stdin=reader, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     os.close(reader)
-    for byte in data:
-        os.write(writer, bytes([byte]))
+    # hexlist may end at a fault before the rest has come, and close its end of the pipe.
+    try:
+        for byte in data:
+            os.write(writer, bytes([byte]))
+    except BrokenPipeError:
+        pass
     os.close(writer)
     out, err = process.communicate(timeout=TIME_LIMIT)
     err = runner.text("standard error", [], err)  # as ToolRunner.run takes it
