@@ -354,6 +354,11 @@ TEST(PosixHostTest, ABreakSignalIgnoredAtTheStartStaysIgnored) {
   const std::string name = folder / "image.bin";
   EXPECT_EXIT(
       {
+        // Unblocked, as the shell starts a program: a Commit of an earlier test blocks it.
+        sigset_t hangup{};
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
         (void)std::signal(SIGHUP, SIG_IGN);
         std::string reason;
         const auto file = TheHost().Create(name, reason);
