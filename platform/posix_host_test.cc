@@ -259,6 +259,16 @@ TEST(PosixHostTest, ARelativeLinkIsFollowedFromTheLinksOwnFolder) {
   EXPECT_EQ(WriteWhole(*file, "3E"), 0);
   EXPECT_EQ(Contents(folder / "burned.bin"), "3E");
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "roms/image.bin"));
+  // A link that names its file from the root, and one in the current folder, named alone.
+  ASSERT_EQ(symlink((folder / "kept.bin").c_str(), (folder / "roms/other.bin").c_str()), 0);
+  ASSERT_EQ(symlink("roms/other.bin", (folder / "here.bin").c_str()), 0);
+  const auto current = std::filesystem::current_path();
+  std::filesystem::current_path(folder / "");
+  const auto other = TheHost().Create("here.bin", reason);
+  std::filesystem::current_path(current);
+  ASSERT_NE(other, nullptr) << reason;
+  EXPECT_EQ(WriteWhole(*other, "C3"), 0);
+  EXPECT_EQ(Contents(folder / "kept.bin"), "C3");
 }
 
 TEST(PosixHostTest, ANameThatCannotBeWrittenGivesItsReason) {
@@ -273,6 +283,8 @@ TEST(PosixHostTest, ANameThatCannotBeWrittenGivesItsReason) {
       {folder / "none/a.bin", ENOENT},  // a folder that is not there
       {"/dev/fd/999999", EBADF},        // a descriptor that is not open
       {"/dev/fd/", EISDIR},             // the folder of the descriptors, no number
+      {"/dev/fd/x.bin", ENOENT},        // a name there that is no number
+      {"/dev/fd/99999999999", ENOENT},  // a number too long for a descriptor
   };
   for (const auto& [name, code] : cases) {
     std::string reason;
@@ -285,11 +297,13 @@ TEST(PosixHostTest, TheNameOfAStreamWritesTheStreamItself) {
   std::array<int, 2> ends{};
   ASSERT_EQ(pipe(ends.data()), 0);
   const int saved = dup(STDOUT_FILENO);
+  const int savedError = dup(STDERR_FILENO);
   dup2(ends[1], STDOUT_FILENO);
+  dup2(ends[1], STDERR_FILENO);
   const std::string written = std::to_string(ends[1]);
   std::string text;
-  for (const std::string& name :
-       {std::string("/dev/stdout"), "/dev/fd/" + written, "/proc/self/fd/" + written}) {
+  for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/stderr"),
+                                  "/dev/fd/" + written, "/proc/self/fd/" + written}) {
     std::string reason;
     const auto file = TheHost().Create(name, reason);
     EXPECT_NE(file, nullptr) << name << ": " << reason;
@@ -298,14 +312,17 @@ TEST(PosixHostTest, TheNameOfAStreamWritesTheStreamItself) {
     }
   }
   dup2(saved, STDOUT_FILENO);
+  dup2(savedError, STDERR_FILENO);
   close(saved);
+  close(savedError);
   close(ends[1]);
   std::array<char, 256> buffer{};
   for (ssize_t count = 0; (count = read(ends[0], buffer.data(), buffer.size())) > 0;) {
     text.append(buffer.data(), static_cast<std::size_t>(count));
   }
   close(ends[0]);
-  EXPECT_EQ(text, "/dev/stdout\n/dev/fd/" + written + "\n/proc/self/fd/" + written + "\n");
+  EXPECT_EQ(text,
+            "/dev/stdout\n/dev/stderr\n/dev/fd/" + written + "\n/proc/self/fd/" + written + "\n");
 }
 
 TEST(PosixHostTest, AFullDeviceIsAnErrorOfTheWrite) {
