@@ -299,7 +299,10 @@ TEST(PosixHostTest, TheNameOfAStreamWritesTheStreamItself) {
   const int saved = dup(STDOUT_FILENO);
   const int savedError = dup(STDERR_FILENO);
   dup2(ends[1], STDOUT_FILENO);
-  dup2(ends[1], STDERR_FILENO);
+  // Standard error elsewhere, so that what goes to the one stream never shows in the other.
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDERR_FILENO);
+  close(null);
   const std::string written = std::to_string(ends[1]);
   std::string text;
   for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/stderr"),
@@ -321,8 +324,7 @@ TEST(PosixHostTest, TheNameOfAStreamWritesTheStreamItself) {
     text.append(buffer.data(), static_cast<std::size_t>(count));
   }
   close(ends[0]);
-  EXPECT_EQ(text,
-            "/dev/stdout\n/dev/stderr\n/dev/fd/" + written + "\n/proc/self/fd/" + written + "\n");
+  EXPECT_EQ(text, "/dev/stdout\n/dev/fd/" + written + "\n/proc/self/fd/" + written + "\n");
 }
 
 TEST(PosixHostTest, AFullDeviceIsAnErrorOfTheWrite) {
