@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -386,6 +387,24 @@ TEST(PosixHostTest, ABreakSignalIgnoredAtTheStartStaysIgnored) {
         std::exit(written && Contents(name) == "3E" ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+TEST(PosixHostTest, ARenameThatFailsIsAnErrorAndLeavesNoTrace) {
+  // A folder made under the name while the file was written: the file cannot take its place.
+  const Folder folder;
+  std::string reason;
+  auto file = TheHost().Create(folder / "image.bin", reason);
+  ASSERT_NE(file, nullptr) << reason;
+  ASSERT_EQ(mkdir((folder / "image.bin").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder / "image.bin/kept").c_str(), 0700), 0);
+  EXPECT_NE(WriteWhole(*file, "3E"), 0);
+  file.reset();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"image.bin"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "image.bin/kept"));
 }
 
 }  // namespace
