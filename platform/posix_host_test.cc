@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The POSIX host on real descriptors: a terminal's Enter key, calls cut short by a signal, a
-// file that cannot be opened and a stream that cannot take its text.
+// file that cannot be opened, a stream that cannot take its text, and the names an output
+// file may have.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,14 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -213,6 +218,193 @@ TEST(PosixHostTest, AWriteCutShortBySignalsIsMadeAgainAndAFullDiskIsAnError) {
   close(full);
   close(saved);
   EXPECT_EQ(code, ENOSPC);
+}
+
+/// A folder of the test's own, so that another run of the suite at the same time never meets
+/// its files; removed with what is in it.
+class Folder {
+ public:
+  Folder() : path_(testing::TempDir() + "/posix_host_test.XXXXXX") {
+    if (mkdtemp(path_.data()) == nullptr) ADD_FAILURE() << "no folder " << path_;
+  }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder() { std::filesystem::remove_all(path_); }
+
+  /// The name of `name` in the folder.
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+std::string Contents(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/// Writes `text` into `file` and puts it under its name; returns the first error code, or 0.
+int WriteWhole(OutputFile& file, std::string_view text) {
+  const auto bytes = std::as_bytes(std::span(text));
+  const int code = file.Write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return code != 0 ? code : file.Commit();
+}
+
+TEST(PosixHostTest, ARelativeLinkIsFollowedFromTheLinksOwnFolder) {
+  const Folder folder;
+  ASSERT_EQ(mkdir((folder / "roms").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("../burned.bin", (folder / "roms/image.bin").c_str()), 0);
+  std::string reason;
+  const auto file = TheHost().Create(folder / "roms/image.bin", reason);
+  ASSERT_NE(file, nullptr) << reason;
+  EXPECT_EQ(WriteWhole(*file, "3E"), 0);
+  EXPECT_EQ(Contents(folder / "burned.bin"), "3E");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "roms/image.bin"));
+  // A link that names its file from the root, and one in the current folder, named alone.
+  ASSERT_EQ(symlink((folder / "kept.bin").c_str(), (folder / "roms/other.bin").c_str()), 0);
+  ASSERT_EQ(symlink("roms/other.bin", (folder / "here.bin").c_str()), 0);
+  const auto current = std::filesystem::current_path();
+  std::filesystem::current_path(folder / "");
+  const auto other = TheHost().Create("here.bin", reason);
+  std::filesystem::current_path(current);
+  ASSERT_NE(other, nullptr) << reason;
+  EXPECT_EQ(WriteWhole(*other, "C3"), 0);
+  EXPECT_EQ(Contents(folder / "kept.bin"), "C3");
+}
+
+TEST(PosixHostTest, ANameThatCannotBeWrittenGivesItsReason) {
+  const Folder folder;
+  ASSERT_EQ(symlink("b.bin", (folder / "a.bin").c_str()), 0);
+  ASSERT_EQ(symlink("a.bin", (folder / "b.bin").c_str()), 0);
+  const struct {
+    std::string name;
+    int code;
+  } cases[] = {
+      {folder / "a.bin", ELOOP},        // links that run in a loop
+      {folder / "none/a.bin", ENOENT},  // a folder that is not there
+      {"/dev/fd/999999", EBADF},        // a descriptor that is not open
+      {"/dev/fd/", EISDIR},             // the folder of the descriptors, no number
+      {"/dev/fd/x.bin", ENOENT},        // a name there that is no number
+      {"/dev/fd/99999999999", ENOENT},  // a number too long for a descriptor
+  };
+  for (const auto& [name, code] : cases) {
+    std::string reason;
+    EXPECT_EQ(TheHost().Create(name, reason), nullptr) << name;
+    EXPECT_EQ(reason, TheHost().Describe(code)) << name;
+  }
+}
+
+TEST(PosixHostTest, TheNameOfAStreamWritesTheStreamItself) {
+  std::array<int, 2> ends{};
+  ASSERT_EQ(pipe(ends.data()), 0);
+  const int saved = dup(STDOUT_FILENO);
+  const int savedError = dup(STDERR_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  // Standard error elsewhere, so that what goes to the one stream never shows in the other.
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDERR_FILENO);
+  close(null);
+  const std::string written = std::to_string(ends[1]);
+  std::string text;
+  for (const std::string& name : {std::string("/dev/stdout"), std::string("/dev/stderr"),
+                                  "/dev/fd/" + written, "/proc/self/fd/" + written}) {
+    std::string reason;
+    const auto file = TheHost().Create(name, reason);
+    EXPECT_NE(file, nullptr) << name << ": " << reason;
+    if (file != nullptr) {
+      EXPECT_EQ(WriteWhole(*file, name + "\n"), 0) << name;
+    }
+  }
+  dup2(saved, STDOUT_FILENO);
+  dup2(savedError, STDERR_FILENO);
+  close(saved);
+  close(savedError);
+  close(ends[1]);
+  std::array<char, 256> buffer{};
+  for (ssize_t count = 0; (count = read(ends[0], buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  close(ends[0]);
+  EXPECT_EQ(text, "/dev/stdout\n/dev/fd/" + written + "\n/proc/self/fd/" + written + "\n");
+}
+
+TEST(PosixHostTest, AFullDeviceIsAnErrorOfTheWrite) {
+  std::string reason;
+  const auto file = TheHost().Create("/dev/full", reason);
+  ASSERT_NE(file, nullptr) << reason;
+  EXPECT_EQ(WriteWhole(*file, "3E"), ENOSPC);
+}
+
+TEST(PosixHostTest, AFifoOpenedAndWrittenWhileSignalsCutTheCallsShort) {
+  const Interrupting alarms;
+  const Folder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opening a FIFO for writing waits for its reader, which comes once the open was cut short.
+  int reader = -1;
+  std::thread opener = Interrupting::InterruptThen(
+      [&fifo, &reader] { reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK); });
+  std::string reason;
+  auto file = TheHost().Create(fifo, reason);
+  opener.join();
+  ASSERT_NE(file, nullptr) << reason;
+  // More than the FIFO holds, so that the write waits, until the signals and then the drain come.
+  const std::string text(200000, 'y');
+  std::string got;
+  fcntl(reader, F_SETFL, 0);
+  std::thread drain = Interrupting::InterruptThen([reader, &got] {
+    std::array<char, 4096> buffer{};
+    for (ssize_t count = 0; (count = read(reader, buffer.data(), buffer.size())) > 0;) {
+      got.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+  });
+  EXPECT_EQ(WriteWhole(*file, text), 0);
+  file.reset();  // the drain's end of file, even after a failed write
+  drain.join();
+  close(reader);
+  EXPECT_EQ(got, text);
+}
+
+TEST(PosixHostTest, ABreakSignalIgnoredAtTheStartStaysIgnored) {
+  // In a process of its own, where no file was made yet: as under nohup, whose hangup must
+  // neither end the run nor remove its file. Run anew, never forked from this process, where
+  // another test may have made one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Folder folder;
+  const std::string name = folder / "image.bin";
+  EXPECT_EXIT(
+      {
+        // Unblocked, as the shell starts a program: a Commit of an earlier test blocks it.
+        sigset_t hangup{};
+        sigemptyset(&hangup);
+        sigaddset(&hangup, SIGHUP);
+        sigprocmask(SIG_UNBLOCK, &hangup, nullptr);
+        (void)std::signal(SIGHUP, SIG_IGN);
+        std::string reason;
+        const auto file = TheHost().Create(name, reason);
+        (void)std::raise(SIGHUP);
+        const bool written = file != nullptr && WriteWhole(*file, "3E") == 0;
+        std::exit(written && Contents(name) == "3E" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(PosixHostTest, ARenameThatFailsIsAnErrorAndLeavesNoTrace) {
+  // A folder made under the name while the file was written: the file cannot take its place.
+  const Folder folder;
+  std::string reason;
+  auto file = TheHost().Create(folder / "image.bin", reason);
+  ASSERT_NE(file, nullptr) << reason;
+  ASSERT_EQ(mkdir((folder / "image.bin").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder / "image.bin/kept").c_str(), 0700), 0);
+  EXPECT_NE(WriteWhole(*file, "3E"), 0);
+  file.reset();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"image.bin"});
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "image.bin/kept"));
 }
 
 }  // namespace
