@@ -261,7 +261,7 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
   const bool alone =
       after.empty() || after[0] == ',' || after[0] == ';' || NumberOf(FirstWord(after)).digits > 0;
   // A digit alone before words counts things: "2 bytes: address of handler".
-  if (number.marked && (number.digits >= 2 || alone)) return true;
+  if (number.marked && number.digits >= 2) return true;
   return number.digits <= 2 && alone;
 }
 
@@ -284,8 +284,8 @@ bool PlainLine(std::span<const std::uint8_t> text) {
   if (kind == LineKind::Data) {
     return (text.size() <= 2 && AllDigits(text)) || GivesItself(text);
   }
-  return (kind == LineKind::Origin || kind == LineKind::Start) && text.size() >= 2 &&
-         text.size() <= 5 && AllDigits(text.subspan(1));
+  // Else MeantAsValue has found ':' or '$' and a hex digit: an origin or a start line.
+  return text.size() <= 5 && AllDigits(text.subspan(1));
 }
 
 /// Whether `word` is an assembler's directive for bytes, such as DB, which starts with a hex
@@ -335,13 +335,14 @@ bool GivesItself(std::span<const std::uint8_t> text) {
   const auto word = FirstWord(text);
   if (AllDigits(text) || IsByteDirective(word) || NumbersOnly(text) > 1) return false;
   const Number first = NumberOf(word);
-  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
   const auto after = AfterFirstWord(text);
-  return first.digits > 0 && byteValue && (after.empty() || (after.size() == 1 && after[0] == ','));
+  // Of a byte's value: more than two digits have 0x, h or a decimal digit, or are above FF.
+  return first.digits > 0 && first.value <= 0xFF &&
+         (after.empty() || (after.size() == 1 && after[0] == ','));
 }
 
-/// What a data line of text other than one or two digits gives, and the fix; empty when it
-/// gives what it plainly means.
+/// What a data line of text other than one or two digits gives, and the fix; for a line that
+/// does not give what it plainly means (GivesItself).
 std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
                      std::uint16_t value) {
   const std::string quoted = Quote(line);
@@ -375,11 +376,8 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
            " on one line, and only the last two hex digits of a line count; write each "
            "byte on a line of its own";
   }
-  // A number alone, as 0x3E, 3Eh, 0C9h or 3E, gives itself.
-  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
-  if (first.digits > 0 && byteValue) {
-    const auto after = AfterFirstWord(text);
-    if (after.empty() || (after.size() == 1 && after[0] == ',')) return {};
+  // A number of a byte's value with more after it (GivesItself has said no to it alone).
+  if (first.digits > 0 && first.value <= 0xFF) {
     std::string result = quoted + " gives the byte " + byte;
     if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + ByteText(first.value);
     return result + ": every hex digit on a data line counts, those of a remark too; " +
@@ -511,9 +509,9 @@ bool IsAssemblerLine(std::span<const std::uint8_t> line) {
 
 /// A line of an assembler's listing with no bytes: an address alone, or before source
 /// ("0000\t\t; boot", "010d"), or indented with a line number or an address first and more
-/// after it ("   12 ; boot", "      000100     3  .org 0x0100").
+/// after it ("   12 ; boot", "      000100     3  .org 0x0100"). Never empty: SampleLines
+/// leaves empty lines out.
 bool IsListedSourceLine(std::span<const std::uint8_t> line) {
-  if (line.empty()) return false;
   const auto text = WithoutIndent(line);
   const auto word = FirstWord(text);
   if (!IsBlank(line[0])) {
