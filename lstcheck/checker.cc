@@ -901,13 +901,15 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
   if (line[0] == '#') {
     if (const std::optional<Number> number = HashValue(text)) {
       Emit(line_, Kind::IgnoredValue, [&] {
+        std::string fix = "write a byte as its hex digits alone, in the first column";
+        if (number->value <= 0xFF) {
+          fix = "write the byte as " + ByteText(number->value) + ", in the first column";
+        }
         return QuoteOf(line) +
                " is ignored, as every line that starts with none of a hex digit, ':', '$' or "
                "';' is: it gives nothing, though a '#' before a number marks a value to an "
                "assembler; " +
-               (number->value <= 0xFF
-                    ? "write the byte as " + ByteText(number->value) + ", in the first column"
-                    : std::string("write a byte as its hex digits alone, in the first column"));
+               fix;
       });
       return;
     }
@@ -934,7 +936,7 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
              " (the first byte alone decides what a line is): it gives nothing; " +
              (marked_ ? "remove the byte order mark, and " : "") +
              // Never the advice that would make another slip of it.
-             (PlainLine(rest) ? std::string("start the line in its first column")
+             (PlainLine(rest) ? "start the line in its first column"
                               : "write the value alone in the first column, and a remark on "
                                 "a line of its own that starts with ';'");
     });
@@ -959,13 +961,11 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
     const bool oneLine = loneLf > 0 && line_ <= 1;
     const std::string each = oneLine ? "the whole file is one " : "each record is an ";
     Emit(1, Kind::NotListing, [&] {
-      return std::string(
-                 file == FileKind::IntelHex
-                     ? "the file is Intel HEX records, not a byte listing: to the converters " +
-                           each + "origin line"
-                     : "the file is Motorola S-records, not a byte listing: to the "
-                       "converters " +
-                           each + "ignored line") +
+      const bool intelHex = file == FileKind::IntelHex;
+      return std::string(intelHex ? "the file is Intel HEX records"
+                                  : "the file is Motorola S-records") +
+             ", not a byte listing: to the converters " + each +
+             (intelHex ? "origin line" : "ignored line") +
              (oneLine ? " (its line ends are lone LFs)" : "") + ", and they " +
              DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix);
     });
@@ -997,10 +997,10 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
   }
   if (afterEnd > 0) {
     Emit(subLine, Kind::AfterEnd, [&] {
-      return "a Ctrl-Z (SUB) ends the listing here, and " +
-             (afterEnd == 1 ? std::string("the byte after it is")
-                            : "the " + std::to_string(afterEnd) + " bytes after it are") +
-             " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it";
+      std::string after = "the byte after it is";
+      if (afterEnd != 1) after = "the " + std::to_string(afterEnd) + " bytes after it are";
+      return "a Ctrl-Z (SUB) ends the listing here, and " + after + " not read, from " +
+             Quote(lost) + " on; remove the Ctrl-Z, or what follows it";
     });
   }
   if (dataBytes_ == 0) {
