@@ -863,9 +863,10 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
              (marked_ ? "; remove the byte order mark and the NUL" : "; remove the NUL");
     });
   }
-  // Padding that fills the part of the line that counts hides the text after it.
+  // Padding that fills the part of the line that counts hides the text after it. Such a line
+  // has a tail only from a byte past the NULs that is none, which gives the tail its text.
   const LineTail* const tail = rest.empty() && skipped > 0 ? TailOfLine() : nullptr;
-  if (tail != nullptr && tail->nuls > 0) {
+  if (tail != nullptr) {
     const auto text = std::span(tail->text.data(), tail->size);
     if (const LineKind hidden = KindOfLine(text); GivesSomething(hidden)) {
       Emit(line_, Kind::Encoding, [&] {
