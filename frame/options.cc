@@ -117,7 +117,8 @@ constexpr std::size_t WidestBeside = 20;
 
 /// How the help shows the option of `row` at the left: "  -o, --output=FILE".
 std::string Spelling(const OptionRow& row) {
-  std::string text = row.letter != 0 ? std::string("  -") + row.letter : "    ";
+  std::string text = "    ";
+  if (row.letter != 0) text = {' ', ' ', '-', row.letter};
   if (!row.name.empty()) {
     text += row.letter != 0 ? ", --" : "  --";
     text += row.name;
