@@ -77,7 +77,7 @@ class ArgumentReader {
  private:
   /// Takes the flag of `row`; true, since a flag is never wrong.
   bool Flag(const OptionRow& row) {
-    line_.options.push_back({Index(row), {}, 0});
+    line_.options.emplace_back().row = Index(row);
     return true;
   }
 
@@ -90,7 +90,11 @@ class ArgumentReader {
       return Wrong("invalid " + std::string(spelled) + " '" + std::string(value) +
                    "': " + std::string(row.hint));
     }
-    line_.options.push_back({Index(row), std::string(value), *number});
+    // Made in place, so that no string of it is made to be moved in.
+    GivenOption& given = line_.options.emplace_back();
+    given.row = Index(row);
+    given.text = value;
+    given.number = *number;
     return true;
   }
 
