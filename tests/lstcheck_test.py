@@ -770,6 +770,10 @@ TABLE += [
      ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
       "record is an origin line, and they give no data byte from it; " + HEXLIST +
       " [not-listing]"]),
+    # One warning for a start line with more than its digits, before a data line too.
+    ("a short start line with a comma, before a data line", crlf(b":0100", b"3E", b"$5,", b"01"),
+     ["3: warning: '$5,' sets the start address to 0005: every byte but the hex digits is passed "
+      "over; write the address as its hex digits alone, right after the '$' [address-text]"]),
     assembler_row("an address with H", crlf(b"0100H 3E 05  LD A,5", b"0102H 21 00 20  LD HL,2000h",
                                              b"0105H 77  LD (HL),A")),
 ]
