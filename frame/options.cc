@@ -77,7 +77,9 @@ class ArgumentReader {
  private:
   /// Takes the flag of `row`; true, since a flag is never wrong.
   bool Flag(const OptionRow& row) {
-    line_.options.push_back({Index(row), {}, 0, line_.files.size()});
+    GivenOption& given = line_.options.emplace_back();
+    given.row = Index(row);
+    given.filesBefore = line_.files.size();
     return true;
   }
 
@@ -90,7 +92,12 @@ class ArgumentReader {
       return Wrong("invalid " + std::string(spelled) + " '" + std::string(value) +
                    "': " + std::string(row.hint));
     }
-    line_.options.push_back({Index(row), std::string(value), *number, line_.files.size()});
+    // Made in place, so that no string of it is made to be moved in.
+    GivenOption& given = line_.options.emplace_back();
+    given.row = Index(row);
+    given.text = value;
+    given.number = *number;
+    given.filesBefore = line_.files.size();
     return true;
   }
 
@@ -117,7 +124,8 @@ constexpr std::size_t WidestBeside = 20;
 
 /// How the help shows the option of `row` at the left: "  -o, --output=FILE".
 std::string Spelling(const OptionRow& row) {
-  std::string text = row.letter != 0 ? std::string("  -") + row.letter : "    ";
+  std::string text = "    ";
+  if (row.letter != 0) text = {' ', ' ', '-', row.letter};
   if (!row.name.empty()) {
     text += row.letter != 0 ? ", --" : "  --";
     text += row.name;

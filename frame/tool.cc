@@ -68,7 +68,8 @@ int RunTool(Host& host, const Tool& tool) {
 }
 
 NamedFile EachFile::Iterator::operator*() const {
-  NamedFile file{*file_ == "-" ? "<stdin>" : *file_, nullptr, {}};
+  NamedFile file{*file_, nullptr, {}};
+  if (file.name == "-") file.name = "<stdin>";
   file.input = host_->Open(*file_, file.reason);
   return file;
 }

@@ -261,7 +261,7 @@ bool MeantAsValue(std::span<const std::uint8_t> text) {
   const bool alone =
       after.empty() || after[0] == ',' || after[0] == ';' || NumberOf(FirstWord(after)).digits > 0;
   // A digit alone before words counts things: "2 bytes: address of handler".
-  if (number.marked && (number.digits >= 2 || alone)) return true;
+  if (number.marked && number.digits >= 2) return true;
   return number.digits <= 2 && alone;
 }
 
@@ -284,8 +284,8 @@ bool PlainLine(std::span<const std::uint8_t> text) {
   if (kind == LineKind::Data) {
     return (text.size() <= 2 && AllDigits(text)) || GivesItself(text);
   }
-  return (kind == LineKind::Origin || kind == LineKind::Start) && text.size() >= 2 &&
-         text.size() <= 5 && AllDigits(text.subspan(1));
+  // Else MeantAsValue has found ':' or '$' and a hex digit: an origin or a start line.
+  return text.size() <= 5 && AllDigits(text.subspan(1));
 }
 
 /// Whether `word` is an assembler's directive for bytes, such as DB, which starts with a hex
@@ -325,13 +325,14 @@ bool GivesItself(std::span<const std::uint8_t> text) {
   const auto word = FirstWord(text);
   if (AllDigits(text) || IsByteDirective(word) || NumbersOnly(text) > 1) return false;
   const Number first = NumberOf(word);
-  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
   const auto after = AfterFirstWord(text);
-  return first.digits > 0 && byteValue && (after.empty() || (after.size() == 1 && after[0] == ','));
+  // Of a byte's value: more than two digits have 0x, h or a decimal digit, or are above FF.
+  return first.digits > 0 && first.value <= 0xFF &&
+         (after.empty() || (after.size() == 1 && after[0] == ','));
 }
 
-/// What a data line of text other than one or two digits gives, and the fix; empty when it
-/// gives what it plainly means.
+/// What a data line of text other than one or two digits gives, and the fix; for a line that
+/// does not give what it plainly means (GivesItself).
 std::string DataText(std::span<const std::uint8_t> line, std::span<const std::uint8_t> text,
                      std::uint16_t value) {
   const std::string quoted = Quote(line);
@@ -365,11 +366,8 @@ std::string DataText(std::span<const std::uint8_t> line, std::span<const std::ui
            " on one line, and only the last two hex digits of a line count; write each "
            "byte on a line of its own";
   }
-  // A number alone, as 0x3E, 3Eh, 0C9h or 3E, gives itself.
-  const bool byteValue = first.digits <= 2 || (first.marked && first.value <= 0xFF);
-  if (first.digits > 0 && byteValue) {
-    const auto after = AfterFirstWord(text);
-    if (after.empty() || (after.size() == 1 && after[0] == ',')) return {};
+  // A number of a byte's value with more after it (GivesItself has said no to it alone).
+  if (first.digits > 0 && first.value <= 0xFF) {
     std::string result = quoted + " gives the byte " + byte;
     if ((first.value & 0xFFU) != (value & 0xFFU)) result += ", not " + ByteText(first.value);
     return result + ": every hex digit on a data line counts, those of a remark too; " +
@@ -501,9 +499,9 @@ bool IsAssemblerLine(std::span<const std::uint8_t> line) {
 
 /// A line of an assembler's listing with no bytes: an address alone, or before source
 /// ("0000\t\t; boot", "010d"), or indented with a line number or an address first and more
-/// after it ("   12 ; boot", "      000100     3  .org 0x0100").
+/// after it ("   12 ; boot", "      000100     3  .org 0x0100"). Never empty: SampleLines
+/// leaves empty lines out.
 bool IsListedSourceLine(std::span<const std::uint8_t> line) {
-  if (line.empty()) return false;
   const auto text = WithoutIndent(line);
   const auto word = FirstWord(text);
   if (!IsBlank(line[0])) {
@@ -855,9 +853,10 @@ bool ListingChecker::CheckNul(std::span<const std::uint8_t> line, LineKind kind,
              (marked_ ? "; remove the byte order mark and the NUL" : "; remove the NUL");
     });
   }
-  // Padding that fills the part of the line that counts hides the text after it.
+  // Padding that fills the part of the line that counts hides the text after it. Such a line
+  // has a tail only from a byte past the NULs that is none, which gives the tail its text.
   const LineTail* const tail = rest.empty() && skipped > 0 ? TailOfLine() : nullptr;
-  if (tail != nullptr && tail->nuls > 0) {
+  if (tail != nullptr) {
     const auto text = std::span(tail->text.data(), tail->size);
     if (const LineKind hidden = KindOfLine(text); GivesSomething(hidden)) {
       Emit(line_, Kind::Encoding, [&] {
@@ -893,13 +892,15 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
   if (line[0] == '#') {
     if (const std::optional<Number> number = HashValue(text)) {
       Emit(line_, Kind::IgnoredValue, [&] {
+        std::string fix = "write a byte as its hex digits alone, in the first column";
+        if (number->value <= 0xFF) {
+          fix = "write the byte as " + ByteText(number->value) + ", in the first column";
+        }
         return QuoteOf(line) +
                " is ignored, as every line that starts with none of a hex digit, ':', '$' or "
                "';' is: it gives nothing, though a '#' before a number marks a value to an "
                "assembler; " +
-               (number->value <= 0xFF
-                    ? "write the byte as " + ByteText(number->value) + ", in the first column"
-                    : std::string("write a byte as its hex digits alone, in the first column"));
+               fix;
       });
       return;
     }
@@ -926,7 +927,7 @@ void ListingChecker::CheckIgnoredLine(std::span<const std::uint8_t> line) {
              " (the first byte alone decides what a line is): it gives nothing; " +
              (marked_ ? "remove the byte order mark, and " : "") +
              // Never the advice that would make another slip of it.
-             (PlainLine(rest) ? std::string("start the line in its first column")
+             (PlainLine(rest) ? "start the line in its first column"
                               : "write the value alone in the first column, and a remark on "
                                 "a line of its own that starts with ';'");
     });
@@ -951,13 +952,11 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
     const bool oneLine = loneLf > 0 && line_ <= 1;
     const std::string each = oneLine ? "the whole file is one " : "each record is an ";
     Emit(1, Kind::NotListing, [&] {
-      return std::string(
-                 file == FileKind::IntelHex
-                     ? "the file is Intel HEX records, not a byte listing: to the converters " +
-                           each + "origin line"
-                     : "the file is Motorola S-records, not a byte listing: to the "
-                       "converters " +
-                           each + "ignored line") +
+      const bool intelHex = file == FileKind::IntelHex;
+      return std::string(intelHex ? "the file is Intel HEX records"
+                                  : "the file is Motorola S-records") +
+             ", not a byte listing: to the converters " + each +
+             (intelHex ? "origin line" : "ignored line") +
              (oneLine ? " (its line ends are lone LFs)" : "") + ", and they " +
              DataBytesGiven(dataBytes_) + "; " + std::string(HexlistFix);
     });
@@ -989,10 +988,10 @@ void ListingChecker::CheckWholeFile(FileKind file, std::uint64_t loneLf, std::ui
   }
   if (afterEnd > 0) {
     Emit(subLine, Kind::AfterEnd, [&] {
-      return "a Ctrl-Z (SUB) ends the listing here, and " +
-             (afterEnd == 1 ? std::string("the byte after it is")
-                            : "the " + std::to_string(afterEnd) + " bytes after it are") +
-             " not read, from " + Quote(lost) + " on; remove the Ctrl-Z, or what follows it";
+      std::string after = "the byte after it is";
+      if (afterEnd != 1) after = "the " + std::to_string(afterEnd) + " bytes after it are";
+      return "a Ctrl-Z (SUB) ends the listing here, and " + after + " not read, from " +
+             Quote(lost) + " on; remove the Ctrl-Z, or what follows it";
     });
   }
   if (dataBytes_ == 0) {

@@ -709,6 +709,76 @@ TABLE += [
 ]
 
 
+# More slips, each as a user makes it, and the plain lines beside them.
+LINE_ENDS_ONE = ("a lone LF byte does not end a line, only CR LF or CR does, so the lines around "
+                 "it run together and only 255 bytes of a line count (Unix line ends?); convert "
+                 "the file to CR LF line ends, for instance with unix2dos [line-ends]")
+HASH_BYTE = ("is ignored, as every line that starts with none of a hex digit, ':', '$' or ';' "
+             "is: it gives nothing, though a '#' before a number marks a value to an assembler; ")
+TABLE += [
+    ("a lone LF past byte 255 of a remark, before an origin",
+     crlf(b":0100", b"3E") + b"; " + b"0" * 260 + b"\n:0200\r\n" + crlf(b"05"),
+     ["3: warning: " + LINE_ENDS_ONE]),
+    ("a lone LF past byte 255 of a remark, before a start line",
+     crlf(b":0100", b"3E") + b"; " + b"0" * 260 + b"\n$0100\r\n" + crlf(b"05"),
+     ["3: warning: " + LINE_ENDS_ONE]),
+    ("NUL padding of 300 bytes before an origin, then a lone LF",
+     crlf(b":0100", b"3E") + b"\x00" * 300 + b":0200\n05\r\n" + crlf(b"01"),
+     ["3: warning: the line starts with 300 NUL bytes and no line end after them, which makes "
+      "the whole line ignored: it gives nothing, and loses the origin 0200 that ':0200' would "
+      "set; end the padding with a line end, or remove it [encoding]",
+      "3: warning: " + LINE_ENDS_ONE]),
+    # ihexconv sets ECEE from ':0200 ; this remark...' on a line of its own.
+    ("NUL padding of 300 bytes before an origin and a long remark",
+     crlf(b":0100", b"3E") + b"\x00" * 300 +
+     crlf(b":0200 ; this remark is long enough to be cut short in the quote", b"05"),
+     ["3: warning: the line starts with 300 NUL bytes and no line end after them, which makes "
+      "the whole line ignored: it gives nothing, and loses the origin ECEE that ':0200 ; this "
+      "remark is long enough to be...' would set; end the padding with a line end, or remove "
+      "it [encoding]"]),
+    ("NUL padding of 300 bytes before a remark", crlf(b":0100", b"3E") + b"\x00" * 300 +
+     crlf(b"; a remark", b"05"), []),
+    ("a byte after '#' and a remark", crlf(b"3E", b"#05 ; five", b"#05 bytes", b"01"),
+     ["2: warning: '#05 ; five' " + HASH_BYTE + "write the byte as 05, in the first column "
+      "[ignored-value]"]),
+    ("an address after '#'", crlf(b"3E", b"#0100", b"01"),
+     ["2: warning: '#0100' " + HASH_BYTE + "write a byte as its hex digits alone, in the first "
+      "column [ignored-value]"]),
+    ("a byte after '#', added with echo after a remark", crlf(b"3E") + b"; ---\n#05\r\n" +
+     crlf(b"01"),
+     ["2: warning: '#05' " + HASH_BYTE + "write the byte as 05, in the first column "
+      "[ignored-value]"]),
+    ("a byte and a remark, indented and not",
+     crlf(b":0100", b"3E", b"\tC;", b"C;", b"3,", b"\t3,"),
+     ["3: warning: '\\tC;' is ignored, since it starts with a tab (the first byte alone decides "
+      "what a line is): it gives nothing; " + VALUE_FIX + " [ignored-value]",
+      "4: warning: 'C;' gives the byte 0C: every hex digit on a data line counts, those of a "
+      "remark too; " + REMARK_FIX + " [data-text]",
+      "6: warning: '\\t3,' is ignored, since it starts with a tab (the first byte alone decides "
+      "what a line is): it gives nothing; start the line in its first column [ignored-value]"]),
+    ("a word of hex letters and a comma", crlf(b"3E", b"BEEF,"),
+     ["2: warning: 'BEEF,' is a data line, since it starts with a hex digit, and gives the byte "
+      "EF; write a data byte as its hex digits alone, and start a remark with ';' [data-text]"]),
+    ("a 6502 byte, then a warning held until a data line follows",
+     crlf(b":0100", b"3E", b"$05", b"#05", b"01"),
+     ["3: warning: '$05' sets the start address to 0005 and gives no byte, though a data line "
+      "follows: '$' starts a start line, not a hex number as in 6502 assembly; write a byte as "
+      "its digits alone (05), and a start address with four digits ($0005) [address-text]",
+      "4: warning: '#05' " + HASH_BYTE + "write the byte as 05, in the first column "
+      "[ignored-value]"]),
+    ("Intel HEX, one line end a lone LF", b":0100000041BE\r\n:00000001FF\n",
+     ["1: warning: the file is Intel HEX records, not a byte listing: to the converters each "
+      "record is an origin line, and they give no data byte from it; " + HEXLIST +
+      " [not-listing]"]),
+    # One warning for a start line with more than its digits, before a data line too.
+    ("a short start line with a comma, before a data line", crlf(b":0100", b"3E", b"$5,", b"01"),
+     ["3: warning: '$5,' sets the start address to 0005: every byte but the hex digits is passed "
+      "over; write the address as its hex digits alone, right after the '$' [address-text]"]),
+    assembler_row("an address with H", crlf(b"0100H 3E 05  LD A,5", b"0102H 21 00 20  LD HL,2000h",
+                                             b"0105H 77  LD (HL),A")),
+]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("lstcheck")
