@@ -474,13 +474,7 @@ def check_files_set_up(runner, problems):
     if os.geteuid() == 0:
         for top in (runner.work, folder):
             os.chmod(top, 0o755)
-        # A program built for coverage writes its counts where that user may, not beside
-        # root's, and so says nothing of them on standard error.
-        counts = os.path.join(runner.work, "counts")
-        os.makedirs(counts, mode=0o777, exist_ok=True)
-        os.chmod(counts, 0o777)
-        someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534)),
-                   "env": dict(runner.env or os.environ, GCOV_PREFIX=counts)}
+        someone = as_nobody(runner)
         try:
             usable = runner.run(["--version"], cwd=folder, **someone)[0] == 0
         except OSError:
@@ -527,6 +521,17 @@ def check_files_set_up(runner, problems):
         problems.append("a folder that may not be written: got %r" % (got,))
 
 
+def as_nobody(runner):
+    """What a run as uid 65534 takes, for a test that root would pass by its rights. A program
+    built for coverage writes its counts where that user may, not beside root's, and so says
+    nothing of them on standard error."""
+    counts = os.path.join(runner.work, "counts")
+    os.makedirs(counts, exist_ok=True)
+    os.chmod(counts, 0o777)
+    return {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534)),
+            "env": dict(runner.env, GCOV_PREFIX=counts)}
+
+
 def check_commit_refused(runner, problems):
     """A rename that fails at the commit: in a sticky folder, a file that root owns may be
     written but not replaced by another user. A single file is left as it was, with no
@@ -540,7 +545,7 @@ def check_commit_refused(runner, problems):
     os.chmod(folder, 0o1777)
     with open(os.path.join(folder, "a.lst"), "wb") as f:
         f.write(COUNT8)
-    someone = {"preexec_fn": lambda: (os.setgroups([]), os.setgid(65534), os.setuid(65534))}
+    someone = as_nobody(runner)
     try:
         if runner.run(["--version"], cwd=folder, **someone)[0] != 0:
             return "uid 65534 may not run the program here"
