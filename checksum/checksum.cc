@@ -334,7 +334,9 @@ std::optional<std::uint8_t> BalanceByte(const Algorithm& algorithm,
   }
 }
 
-std::string HexText(Value value) { return hexconv::HexText(value.value, 2U * value.bytes); }
+std::string HexText(Value value) {
+  return hexconv::HexText(value.value, std::size_t{2} * value.bytes);
+}
 
 std::string ListChecksumsText() {
   std::size_t nameWidth = 0;
