@@ -332,7 +332,8 @@ TEST(HexcmpTest, WhereTheReadsEndChangesNothing) {
       {"m.hex", Hex}, {"m.lst", Listing}, {"chip.bin", Dump}};
   const std::vector<std::string> arguments = {"m.hex", "m.lst", "--binary", "E000", "chip.bin"};
   const Outcome whole = Compare(files, arguments);
-  for (const std::size_t piece : {1, 3, 7, 64}) {
+  for (const std::size_t piece :
+       {std::size_t{1}, std::size_t{3}, std::size_t{7}, std::size_t{64}}) {
     const Outcome pieces = Compare(files, arguments, piece);
     EXPECT_EQ(pieces.output, whole.output) << piece;
     EXPECT_EQ(pieces.status, whole.status) << piece;
@@ -382,7 +383,7 @@ TEST(HexcmpTest, TheImageJoinsRunsThatTouchAndKeepsTheLaterByte) {
   // A large run appended goes on in pieces, which touch.
   SparseImage large;
   const std::vector<std::uint8_t> block(SparseImage::PieceSize / 2 + 1, 0x5A);
-  for (int i = 0; i < 4; ++i)
+  for (std::size_t i = 0; i < 4; ++i)
     large.Put(static_cast<std::uint32_t>(0x100 + i * block.size()), block);
   EXPECT_EQ(large.Size(), 4 * block.size());
   ASSERT_EQ(large.Runs().size(), 3U);
