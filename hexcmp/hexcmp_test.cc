@@ -207,6 +207,34 @@ TEST(HexcmpTest, ThirtyTwoBitAddressesOfBothFormatsMeanTheSame) {
             "in w.bin; bits 1->0 0, 0->1 0\n");
 }
 
+TEST(HexcmpTest, AHexFileMayEndItsLinesAndItselfAsAnyTextFileDoes) {
+  const std::string a = Ihex(0, 0xE000, {0x31, 0x00, 0x80, 0x3E});
+  const std::string b = Ihex(0, 0xE008, {0xC3, 0x00, 0xE0});
+  const std::string end = Ihex(1, 0xE000);
+  /// A record without its CR LF.
+  const auto bare = [](const std::string& record) { return record.substr(0, record.size() - 2); };
+  const struct {
+    const char* why;
+    std::string text;
+  } cases[] = {
+      {"LF alone", bare(a) + "\n" + bare(b) + "\n" + bare(end) + "\n"},
+      {"CR alone", bare(a) + "\r" + bare(b) + "\r" + bare(end) + "\r"},
+      {"empty lines first and between", "\r\n\n" + a + "\r\n" + b + "\n\n" + end},
+      {"blanks and tabs ending lines", bare(a) + " \t\r\n" + bare(b) + "\t\n" + end + " \t "},
+      {"blanks past the longest record", bare(a) + std::string(1500, ' ') + "\r\n" + b + end},
+      {"no line end at the end", a + b + bare(end)},
+      {"a Ctrl-Z and its padding", a + b + end + "\x1a\x1a" + std::string(3, '\0') + "\r\n \t"},
+      {"a Ctrl-Z that ends the last line", a + b + bare(end) + "\x1a"},
+  };
+  const std::string plain = Compare({{"m.hex", Hex}}, {"m.hex"}).output;
+  for (const auto& c : cases) {
+    const Outcome outcome = Compare({{"m.hex", c.text}}, {"m.hex"});
+    EXPECT_EQ(outcome.status, 0) << c.why;
+    EXPECT_EQ(outcome.error, "") << c.why;
+    EXPECT_EQ(outcome.output, plain) << c.why;
+  }
+}
+
 TEST(HexcmpTest, AStoredChecksumIsCheckedInEachFile) {
   // 31 00 80 3E at E000, then its CRC-32 low byte first (9331C538), then its sum16 high first.
   const std::string good("\x31\x00\x80\x3E\x38\xC5\x31\x93\x00\xEF", 10);
@@ -286,6 +314,14 @@ TEST(HexcmpTest, EveryErrorIsSaidWithStatusTwo) {
        "a.hex:1: error: the file ends without an end record (01): it may be cut short\n"},
       {"text after a Ctrl-Z",
        {{"a.hex", Ihex(1, 0) + "\x1a x"}},
+       {"a.hex"},
+       "a.hex:2: error: text after the Ctrl-Z that ends the file\n"},
+      {"a line longer than any record",
+       {{"a.hex", Ihex(0, 0, {1}) + ":" + std::string(1100, '0') + "\r\n" + Ihex(1, 0)}},
+       {"a.hex"},
+       "a.hex:2: error: the line is longer than any record (over 1024 characters)\n"},
+      {"text after a Ctrl-Z on a later line",
+       {{"a.hex", Ihex(1, 0) + "\x1a\r\n\r\nx"}},
        {"a.hex"},
        "a.hex:2: error: text after the Ctrl-Z that ends the file\n"},
       {"wide data past FFFFFFFF",
