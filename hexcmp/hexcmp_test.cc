@@ -363,6 +363,17 @@ TEST(HexcmpTest, AFileOfMoreThanSixtyFourMebibytesIsRefused) {
             "compares\n");
 }
 
+TEST(HexcmpTest, AListLongerThanOneWriteComesOutWholeAndOnce) {
+  // 30000 bytes that differ in every address: 330000 characters of list, many writes' worth.
+  const Outcome outcome =
+      Compare({{"a.bin", std::string(30000, 'a')}, {"b.bin", std::string(30000, 'b')}},
+              {"--list", "--binary", "0", "a.bin", "b.bin"});
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_EQ(outcome.output.size(), std::size_t{30000} * 11);
+  EXPECT_EQ(outcome.output.substr(0, 22), "0000 61 62\n0001 61 62\n");
+  EXPECT_EQ(outcome.output.substr(outcome.output.size() - 11), "752F 61 62\n");
+}
+
 TEST(HexcmpTest, WhereTheReadsEndChangesNothing) {
   const std::map<std::string, std::string> files = {
       {"m.hex", Hex}, {"m.lst", Listing}, {"chip.bin", Dump}};
