@@ -118,12 +118,13 @@ class HexLoader {
     formats_.Start(RecordFormats::Rows[kind == FileKind::IntelHex ? 0 : 1].mark);
   }
 
-  LoadVerdict Load(InputFile& input) {
+  LoadVerdict Load(BlockInput& input) {
     std::vector<std::uint8_t> block(BlockInput::BlockSize);
     for (;;) {
       const IoResult result = input.Read(block);
+      // The block input's failed read carries no code: the file's own is kept in the input.
       if (result.status != IoStatus::Done)
-        return {LoadVerdict::Kind::ReadFailed, 0, {}, result.code};
+        return {LoadVerdict::Kind::ReadFailed, 0, {}, input.FailureCode()};
       if (result.count == 0) break;
       if (!Take(std::span(block.data(), std::min(result.count, block.size())))) return verdict_;
     }

@@ -392,6 +392,26 @@ TEST(HexcmpTest, AFailedReadOrWriteIsSaid) {
   reading.arguments = {"a.hex"};
   EXPECT_EQ(RunHexcmp(reading), 2);
   EXPECT_EQ(reading.error, "hexcmp: a.hex: error 5\n");
+  // A read that fails past the start that the file's kind is told from, of each kind.
+  std::string hex;
+  std::string listing = ":0000\r\n";
+  for (int i = 0; i < 400; ++i) {
+    hex += Ihex(0, static_cast<std::uint16_t>(i * 16), std::vector<std::uint8_t>(16, 0x5A));
+    listing += "5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A\r\n";
+  }
+  hex += Ihex(1, 0);
+  const struct {
+    std::string content;
+    std::vector<std::string> arguments;
+  } late[] = {{hex, {"a"}}, {listing, {"a"}}, {std::string(20000, 'x'), {"--binary", "0", "a"}}};
+  for (const auto& c : late) {
+    FakeHost host;
+    host.files["a"] = {c.content, 1000, 10000};
+    host.arguments = c.arguments;
+    EXPECT_EQ(RunHexcmp(host), 2) << c.arguments.size();
+    EXPECT_EQ(host.error, "hexcmp: a: error 5\n") << c.arguments.size();
+    EXPECT_EQ(host.output, "") << c.arguments.size();
+  }
   FakeHost writing;
   writing.files["a.hex"] = {Hex};
   writing.arguments = {"a.hex"};
