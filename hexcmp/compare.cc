@@ -336,7 +336,13 @@ void Summarize(const NamedImage& file, std::span<const checksum::Algorithm> sums
             Hex(image.Lowest(), digits) + " to " + Hex(image.Highest(), digits) + "\n");
   }
   if (image.Size() == 0 && !options.range) return;
-  const Range range = options.range.value_or(Range{image.Lowest(), image.Highest()});
+  // The file's own range only when no range is given: a file without data has none.
+  Range range{};
+  if (options.range) {
+    range = *options.range;
+  } else {
+    range = Range{image.Lowest(), image.Highest()};
+  }
   const std::uint8_t fill = options.fill.value_or(0xFF);
   for (const checksum::Algorithm& algorithm : sums) {
     checksum::Calculator calculator(algorithm);
