@@ -80,6 +80,17 @@ TEST(HexcmpTest, OneFileIsSummedUpWithItsGapsAsTheFill) {
             "xor8 E000-E00B fill 00: AC\n");
 }
 
+TEST(HexcmpTest, AFileWithoutDataHasNoSumsUnlessARangeIsGiven) {
+  const Outcome empty = Compare({{"e.lst", ""}}, {"e.lst"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.output, "e.lst: listing, 0 lines\nno data\n");
+  const Outcome ranged =
+      Compare({{"e.hex", Ihex(1, 0)}}, {"--range", "0-3", "--sum", "sum8", "e.hex"});
+  EXPECT_EQ(ranged.status, 0);
+  // Four bytes of the fill, FF.
+  EXPECT_EQ(ranged.output, "e.hex: Intel HEX, 1 record\nno data\nsum8 0000-0003 fill FF: FC\n");
+}
+
 TEST(HexcmpTest, TwoFilesGiveTheRunsThatDifferAndThoseThatOneHasAlone) {
   const Outcome plain =
       Compare({{"m.hex", Hex}, {"chip.bin", Dump}}, {"m.hex", "--binary", "E000", "chip.bin"});
