@@ -35,7 +35,10 @@ std::string Hex(std::uint32_t value, std::size_t digits) {
 
 /// "E000-E0FF", or "E000" for one address.
 std::string RunText(std::uint32_t first, std::uint32_t last, std::size_t digits) {
-  return first == last ? Hex(first, digits) : Hex(first, digits) + "-" + Hex(last, digits);
+  // `if`s, not `?:`s whose sides build strings: gcov would count their cleanups as branches.
+  std::string text = Hex(first, digits);
+  if (first != last) text += "-" + Hex(last, digits);
+  return text;
 }
 
 /// The addresses compared: the range asked for, or all of them.
@@ -333,15 +336,26 @@ void Summarize(const NamedImage& file, std::span<const checksum::Algorithm> sums
             Hex(image.Lowest(), digits) + " to " + Hex(image.Highest(), digits) + "\n");
   }
   if (image.Size() == 0 && !options.range) return;
-  const Range range = options.range.value_or(Range{image.Lowest(), image.Highest()});
+  // The file's own range only when no range is given: a file without data has none.
+  Range range{};
+  if (options.range) {
+    range = *options.range;
+  } else {
+    range = Range{image.Lowest(), image.Highest()};
+  }
   const std::uint8_t fill = options.fill.value_or(0xFF);
   for (const checksum::Algorithm& algorithm : sums) {
     checksum::Calculator calculator(algorithm);
     SumOver(image, range, fill, calculator);
     const auto value = calculator.Result();
-    out.Put(std::string(algorithm.name) + " " + RunText(range.first, range.last, digits) +
-            " fill " + Hex(fill, 2) + ": " +
-            (value ? checksum::HexText(*value) : "none (an odd number of bytes)") + "\n");
+    std::string line = std::string(algorithm.name) + " " +
+                       RunText(range.first, range.last, digits) + " fill " + Hex(fill, 2) + ": ";
+    if (value) {
+      line += checksum::HexText(*value);
+    } else {
+      line += "none (an odd number of bytes)";
+    }
+    out.Put(line + "\n");
   }
 }
 
@@ -406,10 +420,21 @@ bool CompareMany(std::span<const NamedImage> files, const CompareOptions& option
       ties += tie ? 1 : 0;
       if (!showing) continue;
       text = Hex(address, digits);
-      for (const int v : values)
-        text += v == Absent ? " --" : " " + Hex(static_cast<std::uint32_t>(v), 2);
-      text += tie ? " majority tie\n"
-                  : " majority " + Hex(static_cast<std::uint32_t>(most - counts.begin()), 2) + "\n";
+      for (const int v : values) {
+        text += " ";
+        if (v == Absent) {
+          text += "--";
+        } else {
+          text += Hex(static_cast<std::uint32_t>(v), 2);
+        }
+      }
+      text += " majority ";
+      if (tie) {
+        text += "tie";
+      } else {
+        text += Hex(static_cast<std::uint32_t>(most - counts.begin()), 2);
+      }
+      text += "\n";
       out.Put(text);
     }
   });
@@ -437,9 +462,13 @@ bool CheckStored(const NamedImage& file, const checksum::Check& check,
   if (wide && valueEnd - 1 > wide->last) wide->last = static_cast<std::uint32_t>(valueEnd - 1);
   const std::size_t digits =
       std::max(AddressDigits(named, wide), valueEnd - 1 > 0xFFFF ? std::size_t{8} : 4);
-  std::string line = file.name + ": " + check.sum.name + " " +
-                     (range ? RunText(range->first, range->last, digits) : "(no data)") + " at " +
-                     Hex(check.address, digits) + ": ";
+  std::string line = file.name + ": " + check.sum.name + " ";
+  if (range) {
+    line += RunText(range->first, range->last, digits);
+  } else {
+    line += "(no data)";
+  }
+  line += " at " + Hex(check.address, digits) + ": ";
   // The value stored, high byte first for be; a byte that the file lacks is the fill, if given.
   std::uint32_t stored = 0;
   bool present = valueEnd <= AddressSpace;
@@ -466,13 +495,21 @@ bool CheckStored(const NamedImage& file, const checksum::Check& check,
   const checksum::Value expected =
       check.target ? checksum::Value{*check.target, 1} : checksum::Value{stored, bytes};
   const bool ok = present && computed && *computed == expected;
-  line += check.target ? "to " + Hex(*check.target, 2) : "stored ";
-  if (!check.target)
-    line += present ? checksum::HexText({stored, bytes}) : "none (not in the file)";
+  if (check.target) {
+    line += "to " + Hex(*check.target, 2);
+  } else if (present) {
+    line += "stored " + checksum::HexText({stored, bytes});
+  } else {
+    line += "stored none (not in the file)";
+  }
   line += ", computed ";
-  line += computed ? checksum::HexText(*computed)
-          : range  ? "none (an odd number of bytes)"
-                   : "none (no data)";
+  if (computed) {
+    line += checksum::HexText(*computed);
+  } else if (range) {
+    line += "none (an odd number of bytes)";
+  } else {
+    line += "none (no data)";
+  }
   out.Put(line + (ok ? ": ok\n" : ": wrong\n"));
   return ok;
 }

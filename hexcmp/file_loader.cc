@@ -112,14 +112,19 @@ LoadVerdict LoadListing(BlockInput& input, LoadedFile& loaded) {
 /// line, and a Ctrl-Z may end the file.
 class HexLoader {
  public:
-  explicit HexLoader(LoadedFile& loaded) : loaded_(loaded) {}
+  /// The format is the one whose mark starts the file's first line that is not empty: every
+  /// line is read as its records, as no other first line makes the file a hex file.
+  HexLoader(LoadedFile& loaded, FileKind kind) : loaded_(loaded) {
+    formats_.Start(RecordFormats::Rows[kind == FileKind::IntelHex ? 0 : 1].mark);
+  }
 
-  LoadVerdict Load(InputFile& input) {
+  LoadVerdict Load(BlockInput& input) {
     std::vector<std::uint8_t> block(BlockInput::BlockSize);
     for (;;) {
       const IoResult result = input.Read(block);
+      // The block input's failed read carries no code: the file's own is kept in the input.
       if (result.status != IoStatus::Done)
-        return {LoadVerdict::Kind::ReadFailed, 0, {}, result.code};
+        return {LoadVerdict::Kind::ReadFailed, 0, {}, input.FailureCode()};
       if (result.count == 0) break;
       if (!Take(std::span(block.data(), std::min(result.count, block.size())))) return verdict_;
     }
@@ -167,7 +172,6 @@ class HexLoader {
       if (!Line()) return false;
     }
     line_ = std::max<std::uint64_t>(line_, 1);
-    if (!formats_.Started()) return Fault("the file holds no record");
     const std::string_view fault = formats_.EndOfFile();
     return fault.empty() || Fault(std::string(fault));
   }
@@ -177,9 +181,6 @@ class HexLoader {
     if (line.empty()) {
       text_.clear();
       return true;
-    }
-    if (!formats_.Started() && !formats_.Start(line[0])) {
-      return Fault("the line is not a record");
     }
     ++loaded_.lines;
     const ParsedRecord record = formats_.Read(line, line_);
@@ -276,7 +277,7 @@ LoadVerdict LoadFile(InputFile& file, std::optional<std::uint32_t> binaryAt, Loa
   loaded.kind = KindOf(input->Start(SampleSize));
   if (loaded.kind == FileKind::Listing) return LoadListing(*input, loaded);
   if (input->Failed()) return {LoadVerdict::Kind::ReadFailed, 0, {}, input->FailureCode()};
-  return HexLoader(loaded).Load(*input);
+  return HexLoader(loaded, loaded.kind).Load(*input);
 }
 
 }  // namespace hexconv::hexcmp

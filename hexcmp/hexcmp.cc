@@ -100,8 +100,10 @@ std::optional<std::vector<checksum::Algorithm>> Sums(std::string_view names, std
 
 /// The file's message of a fault: "FILE:LINE: error: TEXT", or "FILE: error: TEXT".
 std::string FaultLine(const std::string& name, const LoadVerdict& verdict) {
-  return name + (verdict.line > 0 ? ":" + std::to_string(verdict.line) : "") +
-         ": error: " + verdict.text + "\n";
+  std::string line = name;
+  // An `if`, not a `?:` whose one side builds a string: that string's cleanup is no branch.
+  if (verdict.line > 0) line += ":" + std::to_string(verdict.line);
+  return line + ": error: " + verdict.text + "\n";
 }
 
 int Compare(ToolRun& run) {

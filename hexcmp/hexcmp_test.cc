@@ -80,6 +80,17 @@ TEST(HexcmpTest, OneFileIsSummedUpWithItsGapsAsTheFill) {
             "xor8 E000-E00B fill 00: AC\n");
 }
 
+TEST(HexcmpTest, AFileWithoutDataHasNoSumsUnlessARangeIsGiven) {
+  const Outcome empty = Compare({{"e.lst", ""}}, {"e.lst"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.output, "e.lst: listing, 0 lines\nno data\n");
+  const Outcome ranged =
+      Compare({{"e.hex", Ihex(1, 0)}}, {"--range", "0-3", "--sum", "sum8", "e.hex"});
+  EXPECT_EQ(ranged.status, 0);
+  // Four bytes of the fill, FF.
+  EXPECT_EQ(ranged.output, "e.hex: Intel HEX, 1 record\nno data\nsum8 0000-0003 fill FF: FC\n");
+}
+
 TEST(HexcmpTest, TwoFilesGiveTheRunsThatDifferAndThoseThatOneHasAlone) {
   const Outcome plain =
       Compare({{"m.hex", Hex}, {"chip.bin", Dump}}, {"m.hex", "--binary", "E000", "chip.bin"});
@@ -207,6 +218,34 @@ TEST(HexcmpTest, ThirtyTwoBitAddressesOfBothFormatsMeanTheSame) {
             "in w.bin; bits 1->0 0, 0->1 0\n");
 }
 
+TEST(HexcmpTest, AHexFileMayEndItsLinesAndItselfAsAnyTextFileDoes) {
+  const std::string a = Ihex(0, 0xE000, {0x31, 0x00, 0x80, 0x3E});
+  const std::string b = Ihex(0, 0xE008, {0xC3, 0x00, 0xE0});
+  const std::string end = Ihex(1, 0xE000);
+  /// A record without its CR LF.
+  const auto bare = [](const std::string& record) { return record.substr(0, record.size() - 2); };
+  const struct {
+    const char* why;
+    std::string text;
+  } cases[] = {
+      {"LF alone", bare(a) + "\n" + bare(b) + "\n" + bare(end) + "\n"},
+      {"CR alone", bare(a) + "\r" + bare(b) + "\r" + bare(end) + "\r"},
+      {"empty lines first and between", "\r\n\n" + a + "\r\n" + b + "\n\n" + end},
+      {"blanks and tabs ending lines", bare(a) + " \t\r\n" + bare(b) + "\t\n" + end + " \t "},
+      {"blanks past the longest record", bare(a) + std::string(1500, ' ') + "\r\n" + b + end},
+      {"no line end at the end", a + b + bare(end)},
+      {"a Ctrl-Z and its padding", a + b + end + "\x1a\x1a" + std::string(3, '\0') + "\r\n \t"},
+      {"a Ctrl-Z that ends the last line", a + b + bare(end) + "\x1a"},
+  };
+  const std::string plain = Compare({{"m.hex", Hex}}, {"m.hex"}).output;
+  for (const auto& c : cases) {
+    const Outcome outcome = Compare({{"m.hex", c.text}}, {"m.hex"});
+    EXPECT_EQ(outcome.status, 0) << c.why;
+    EXPECT_EQ(outcome.error, "") << c.why;
+    EXPECT_EQ(outcome.output, plain) << c.why;
+  }
+}
+
 TEST(HexcmpTest, AStoredChecksumIsCheckedInEachFile) {
   // 31 00 80 3E at E000, then its CRC-32 low byte first (9331C538), then its sum16 high first.
   const std::string good("\x31\x00\x80\x3E\x38\xC5\x31\x93\x00\xEF", 10);
@@ -288,6 +327,14 @@ TEST(HexcmpTest, EveryErrorIsSaidWithStatusTwo) {
        {{"a.hex", Ihex(1, 0) + "\x1a x"}},
        {"a.hex"},
        "a.hex:2: error: text after the Ctrl-Z that ends the file\n"},
+      {"a line longer than any record",
+       {{"a.hex", Ihex(0, 0, {1}) + ":" + std::string(1100, '0') + "\r\n" + Ihex(1, 0)}},
+       {"a.hex"},
+       "a.hex:2: error: the line is longer than any record (over 1024 characters)\n"},
+      {"text after a Ctrl-Z on a later line",
+       {{"a.hex", Ihex(1, 0) + "\x1a\r\n\r\nx"}},
+       {"a.hex"},
+       "a.hex:2: error: text after the Ctrl-Z that ends the file\n"},
       {"wide data past FFFFFFFF",
        {{"a.hex", Ihex(4, 0, {0xFF, 0xFF}) + Ihex(0, 0xFFFF, {1, 2}) + Ihex(1, 0)}},
        {"a.hex"},
@@ -327,6 +374,17 @@ TEST(HexcmpTest, AFileOfMoreThanSixtyFourMebibytesIsRefused) {
             "compares\n");
 }
 
+TEST(HexcmpTest, AListLongerThanOneWriteComesOutWholeAndOnce) {
+  // 30000 bytes that differ in every address: 330000 characters of list, many writes' worth.
+  const Outcome outcome =
+      Compare({{"a.bin", std::string(30000, 'a')}, {"b.bin", std::string(30000, 'b')}},
+              {"--list", "--binary", "0", "a.bin", "b.bin"});
+  EXPECT_EQ(outcome.status, 1);
+  ASSERT_EQ(outcome.output.size(), std::size_t{30000} * 11);
+  EXPECT_EQ(outcome.output.substr(0, 22), "0000 61 62\n0001 61 62\n");
+  EXPECT_EQ(outcome.output.substr(outcome.output.size() - 11), "752F 61 62\n");
+}
+
 TEST(HexcmpTest, WhereTheReadsEndChangesNothing) {
   const std::map<std::string, std::string> files = {
       {"m.hex", Hex}, {"m.lst", Listing}, {"chip.bin", Dump}};
@@ -346,6 +404,26 @@ TEST(HexcmpTest, AFailedReadOrWriteIsSaid) {
   reading.arguments = {"a.hex"};
   EXPECT_EQ(RunHexcmp(reading), 2);
   EXPECT_EQ(reading.error, "hexcmp: a.hex: error 5\n");
+  // A read that fails past the start that the file's kind is told from, of each kind.
+  std::string hex;
+  std::string listing = ":0000\r\n";
+  for (int i = 0; i < 400; ++i) {
+    hex += Ihex(0, static_cast<std::uint16_t>(i * 16), std::vector<std::uint8_t>(16, 0x5A));
+    listing += "5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A 5A\r\n";
+  }
+  hex += Ihex(1, 0);
+  const struct {
+    std::string content;
+    std::vector<std::string> arguments;
+  } late[] = {{hex, {"a"}}, {listing, {"a"}}, {std::string(20000, 'x'), {"--binary", "0", "a"}}};
+  for (const auto& c : late) {
+    FakeHost host;
+    host.files["a"] = {c.content, 1000, 10000};
+    host.arguments = c.arguments;
+    EXPECT_EQ(RunHexcmp(host), 2) << c.arguments.size();
+    EXPECT_EQ(host.error, "hexcmp: a: error 5\n") << c.arguments.size();
+    EXPECT_EQ(host.output, "") << c.arguments.size();
+  }
   FakeHost writing;
   writing.files["a.hex"] = {Hex};
   writing.arguments = {"a.hex"};

@@ -40,14 +40,13 @@ void SparseImage::Put(std::uint32_t address, std::span<const std::uint8_t> bytes
   Piece& held = run->second;
   // Every later run that the bytes reach joins this one.
   for (auto later = std::next(run); later != runs_.end() && later->first <= end;) {
+    // A later run starts at or past the held one's end and holds a byte (no run is empty), so
+    // the held run always grows to the later one's end.
     const std::uint64_t laterEnd = later->first + std::uint64_t{later->second.size()};
-    const std::uint64_t heldEnd = first + std::uint64_t{held.size()};
-    if (laterEnd > heldEnd) {
-      size_ -= held.size();
-      held.resize(static_cast<std::size_t>(laterEnd - first));
-      size_ += held.size();
-      std::ranges::copy(later->second, held.begin() + (later->first - first));
-    }
+    size_ -= held.size();
+    held.resize(static_cast<std::size_t>(laterEnd - first));
+    size_ += held.size();
+    std::ranges::copy(later->second, held.begin() + (later->first - first));
     size_ -= later->second.size();
     later = runs_.erase(later);
     size_ += 0;
