@@ -81,10 +81,11 @@ int ListFiles(ToolRun& run) {
     switch (outcome.kind) {
       case FileVerdict::Kind::ReadFailed:
         return stop(run.Said(file.name, host.Describe(outcome.code)), 2);
-      case FileVerdict::Kind::Fault:
-        return stop(file.name + (outcome.line > 0 ? ":" + std::to_string(outcome.line) : "") +
-                        ": error: " + outcome.text + "\n",
-                    1);
+      case FileVerdict::Kind::Fault: {
+        std::string where = file.name;
+        if (outcome.line > 0) where += ":" + std::to_string(outcome.line);
+        return stop(where + ": error: " + outcome.text + "\n", 1);
+      }
       case FileVerdict::Kind::Read:
         break;
     }

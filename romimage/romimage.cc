@@ -158,12 +158,10 @@ void CheckWindow(const RomMemory& memory, const Options& options, const Window& 
     }
   }
   if (outside > 0 && !options.crop) {
-    errors.push_back(
-        {memory.Line(first),
-         "writes " + WordText(first) + ", outside the image " + window.Text() +
-             (outside > 1 ? " (" + std::to_string(outside) + " addresses lie outside it)" : "") +
-             "; give --base and --size for an image that holds it, or --crop to leave out what "
-             "lies outside"});
+    std::string text = "writes " + WordText(first) + ", outside the image " + window.Text();
+    if (outside > 1) text += " (" + std::to_string(outside) + " addresses lie outside it)";
+    errors.push_back({memory.Line(first), text + "; give --base and --size for an image that holds "
+                                                 "it, or --crop to leave out what lies outside"});
   } else if (inside == 0) {
     errors.push_back({0, "no byte of the listing lies in the image " + window.Text()});
   }
@@ -269,8 +267,8 @@ int WriteImages(const ToolRun& run, const std::vector<ImageFile>& imageFiles) {
 std::string Summary(const std::vector<ImageFile>& imageFiles, const std::vector<NamedSum>& sums) {
   std::string text;
   for (const ImageFile& imageFile : imageFiles) {
-    text += (imageFile.name.empty() ? "<stdout>" : imageFile.name) + ": " +
-            WordText(imageFile.first) + "-" + WordText(imageFile.last) + " lane " +
+    text += imageFile.name.empty() ? std::string_view("<stdout>") : imageFile.name;
+    text += ": " + WordText(imageFile.first) + "-" + WordText(imageFile.last) + " lane " +
             std::to_string(imageFile.lane);
     if (sums.empty()) {
       const auto sum = static_cast<std::uint16_t>(
@@ -350,12 +348,11 @@ std::vector<ListingError> CheckListing(const RomMemory& memory, const Options& o
     // Lines run together at lone LFs, the likeliest cause of a listing that gives nothing.
     std::string hint;
     if (loneLfs > 0) {
-      hint = "; " +
-             (loneLfs == 1 ? std::string("a lone LF byte") : CountOf(loneLfs, "lone LF byte")) +
-             (loneLfs == 1 ? " does" : " do") +
-             " not end a line, only CR LF or CR does, so the lines around " +
-             (loneLfs == 1 ? "it" : "them") + " run together (Unix line ends?); " +
-             std::string(LineEndsFix);
+      hint = loneLfs == 1 ? "; a lone LF byte" : "; " + CountOf(loneLfs, "lone LF byte");
+      hint += std::string(loneLfs == 1 ? " does" : " do") +
+              " not end a line, only CR LF or CR does, so the lines around " +
+              (loneLfs == 1 ? "it" : "them") + " run together (Unix line ends?); " +
+              std::string(LineEndsFix);
     }
     errors.push_back({0, "the listing writes no byte at all" + hint});
     return errors;
@@ -425,8 +422,8 @@ int MakeImages(ToolRun& run) {
     return run.Wrong("the image makes " + std::to_string(imageFiles.size()) +
                      " chips: give -o FILE to name their files");
   }
-  if (const std::string error = options.verbose ? CheckSumsFit(imageFiles, options.sums) : "";
-      !error.empty()) {
+  if (const std::string error = CheckSumsFit(imageFiles, options.sums);
+      options.verbose && !error.empty()) {
     host.WriteError(run.Said("--sum", error));
     return 1;
   }
