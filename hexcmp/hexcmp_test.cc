@@ -209,6 +209,9 @@ TEST(HexcmpTest, ThirtyTwoBitAddressesOfBothFormatsMeanTheSame) {
             "0->1 0\n");
   EXPECT_EQ(Compare({{"a.hex", wide}}, {"a.hex"}).output.substr(0, 60),
             "a.hex: Intel HEX, 3 records\n0001FFFE-00020001: 4 bytes\n4 byt");
+  const std::string s3Summary =
+      "a.s37: S-records, 2 records, start 00000000\n0001FFFE-00020001: 4 bytes\n";
+  EXPECT_EQ(Compare({{"a.s37", s3}}, {"a.s37"}).output.substr(0, s3Summary.size()), s3Summary);
   // 16-bit data runs on from FFFF to 0000, as the converters write it.
   const Outcome wraps =
       Compare({{"w.hex", Ihex(0, 0xFFFF, {1, 2}) + Ihex(1, 0)}, {"w.bin", "\x02"}},

@@ -368,10 +368,11 @@ TEST(RomimageRun, EveryFileCompleteBeforeAnyTakesItsName) {
   host.files["a.lst"] = {Lines({":0100", "01", "02", "03", "04"})};
   EXPECT_EQ(RunRomimage(host), 0);
   EXPECT_EQ(host.calls,
-            (std::vector<std::string>{"create r.0.bin", "write r.0.bin", "create r.1.bin",
-                                      "write r.1.bin", "create r.2.bin", "write r.2.bin",
-                                      "create r.3.bin", "write r.3.bin", "commit r.0.bin",
-                                      "commit r.1.bin", "commit r.2.bin", "commit r.3.bin"}));
+            (std::vector<std::string>{
+                "create r.0.bin", "write r.0.bin", "create r.1.bin", "write r.1.bin",
+                "create r.2.bin", "write r.2.bin", "create r.3.bin", "write r.3.bin",
+                "prepare r.0.bin", "prepare r.1.bin", "prepare r.2.bin", "prepare r.3.bin",
+                "commit r.0.bin", "commit r.1.bin", "commit r.2.bin", "commit r.3.bin"}));
   EXPECT_EQ(host.files["r.2.bin"].content, "\x03");
   EXPECT_EQ(host.error,
             "r.0.bin: 0100-0100 lane 0 sum 0001\nr.1.bin: 0101-0101 lane 1 sum 0002\n"
@@ -379,11 +380,14 @@ TEST(RomimageRun, EveryFileCompleteBeforeAnyTakesItsName) {
 }
 
 TEST(RomimageRun, AFailedWriteCommitsNothing) {
-  for (const char* step : {"create", "write"}) {
+  for (const std::string step : {"create", "write", "prepare"}) {
     FakeHost host;
     host.arguments = {"--lanes", "2", "-o", "r.bin", "a.lst"};
     host.files["a.lst"] = {Lines({"01", "02"})};
-    (std::string(step) == "create" ? host.createFailures : host.writeFailures)["r.1.bin"] = 28;
+    auto& failures = step == "create"  ? host.createFailures
+                     : step == "write" ? host.writeFailures
+                                       : host.prepareFailures;
+    failures["r.1.bin"] = 28;
     EXPECT_EQ(RunRomimage(host), 2);
     EXPECT_EQ(host.error, "romimage: r.1.bin: error 28\n");
     EXPECT_EQ(host.files.count("r.0.bin"), 0U) << step;
@@ -392,6 +396,16 @@ TEST(RomimageRun, AFailedWriteCommitsNothing) {
               0)
         << step;
   }
+  // A commit that fails is said, and ends the run: the files before it are in place, as the
+  // page says of a rename that fails part-way.
+  FakeHost host;
+  host.arguments = {"--lanes", "2", "-o", "r.bin", "a.lst"};
+  host.files["a.lst"] = {Lines({"01", "02"})};
+  host.commitFailures["r.1.bin"] = 1;
+  EXPECT_EQ(RunRomimage(host), 2);
+  EXPECT_EQ(host.error, "romimage: r.1.bin: error 1\n");
+  EXPECT_EQ(host.files["r.0.bin"].content, "\x01");
+  EXPECT_EQ(host.files.count("r.1.bin"), 0U);
 }
 
 TEST(RomimageRun, ReadsAndStandardStreams) {

@@ -23,6 +23,11 @@ class FakeOutputFile final : public OutputFile {
     return Failure(host_.writeFailures);
   }
 
+  int Prepare() override {
+    host_.calls.push_back("prepare " + name_);
+    return Failure(host_.prepareFailures);
+  }
+
   int Commit() override {
     host_.calls.push_back("commit " + name_);
     if (const int code = Failure(host_.commitFailures); code != 0) return code;

@@ -71,12 +71,13 @@ class FakeHost final : public Host {
   std::vector<std::string> opened;  ///< The name of each Open, in order.
   bool terminal = false;            ///< Whether standard output is a terminal.
   bool windows = false;             ///< Whether "/?" asks for the help, as on Windows.
-  /// The error code of each output file's Create, Write or Commit, by the file's name.
+  /// The error code of each output file's Create, Write, Prepare or Commit, by the file's name.
   std::map<std::string, int> createFailures;
   std::map<std::string, int> writeFailures;
+  std::map<std::string, int> prepareFailures;
   std::map<std::string, int> commitFailures;
-  /// "create NAME", "write NAME", "commit NAME" and "drop NAME" (an output file dropped before
-  /// its Commit), in order.
+  /// "create NAME", "write NAME", "prepare NAME", "commit NAME" and "drop NAME" (an output file
+  /// dropped before its Commit), in order.
   std::vector<std::string> calls;
 
   std::vector<std::string> Arguments() override { return arguments; }
