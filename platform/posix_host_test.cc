@@ -366,10 +366,16 @@ TEST(PosixHostTest, AFifoOpenedAndWrittenWhileSignalsCutTheCallsShort) {
 }
 
 TEST(PosixHostTest, ABreakSignalIgnoredAtTheStartStaysIgnored) {
-  // In a process of its own, where no file was made yet: as under nohup, whose hangup must
-  // neither end the run nor remove its file. Run anew, never forked from this process, where
-  // another test may have made one.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a process where no file was made yet: as under nohup, whose hangup must neither end the
+  // run nor remove its file. ctest runs each test in a process of its own; where an earlier
+  // test of this process has made a file, the host's handlers are in place and the case
+  // cannot be made. Forked, not run anew, so that it runs under an emulator too.
+  struct sigaction before {};
+  sigaction(SIGHUP, nullptr, &before);
+  if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    GTEST_SKIP() << "a file was made earlier in this process";
+  }
+  GTEST_FLAG_SET(death_test_style, "fast");
   const Folder folder;
   const std::string name = folder / "image.bin";
   EXPECT_EXIT(
