@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The README publishes the locations of every converter's manual page in one table. Each page's
+// DESIGN.md keeps the locations of every converter's manual page in one table. Each page's
 // table is checked against real failures by its program's writer tests.
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 namespace hexconv {
 namespace {
 
-/// The locations in the README's table: rows that begin "| `gggg:oooo` |".
-std::set<std::string> ReadmeLocations() {
+/// The locations in DESIGN.md's table: rows that begin "| `gggg:oooo` |".
+std::set<std::string> TableLocations() {
   std::set<std::string> locations;
-  for (const std::string& line : SourceLines("README.md")) {
+  for (const std::string& line : SourceLines("DESIGN.md")) {
     if (line.size() > 16 && line.starts_with("| `") && line.substr(12, 4) == "` | " &&
         line[7] == ':') {
       EXPECT_TRUE(locations.insert(line.substr(3, 9)).second) << "twice: " << line;
@@ -27,8 +27,8 @@ std::set<std::string> ReadmeLocations() {
 }
 
 // Each page has the reading locations, the last writing-out and its writer's pieces; all of
-// them and no other are the README's.
-TEST(LocationTableTest, TheReadmeHasTheLocationsOfEveryConvertersManualPage) {
+// them and no other are DESIGN.md's.
+TEST(LocationTableTest, DesignHasTheLocationsOfEveryConvertersManualPage) {
   std::set<std::string> pages;
   std::set<std::string> expected = {LocationText(locations::LastWriteOut)};
   for (const Location where : ReadLocations) expected.insert(LocationText(where));
@@ -39,7 +39,7 @@ TEST(LocationTableTest, TheReadmeHasTheLocationsOfEveryConvertersManualPage) {
     }
     for (const std::string& location : WriterLocations(format)) expected.insert(location);
   }
-  EXPECT_EQ(ReadmeLocations(), pages);
+  EXPECT_EQ(TableLocations(), pages);
   EXPECT_EQ(pages, expected);
 }
 
