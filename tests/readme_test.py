@@ -27,7 +27,8 @@ TEST_COMMAND = "bash scripts/install-deps.sh test && "
 
 
 def fenced_blocks(lines):
-    """Each fenced block as (line number of its fence, its info string, its text)."""
+    """Each fenced block as (its opening line, its info string, its text, its closing line),
+    lines counted from 1."""
     blocks = []
     number = 0
     while number < len(lines):
@@ -46,13 +47,19 @@ def fenced_blocks(lines):
 
 
 def steps(lines):
-    """The (line, commands, output) of each ```sh block whose next line opens a ```text block."""
+    """The (line, commands, output) of each ```sh block whose next line opens a ```text block,
+    and the lines of the ```text blocks that follow no command, which would go unchecked."""
     blocks = fenced_blocks(lines)
     found = []
-    for (line, info, text, end), following in zip(blocks, blocks[1:]):
-        if info == "sh" and following[1] == "text" and following[0] == end + 1:
-            found.append((line, text, following[2]))
-    return found
+    stray = []
+    for previous, (line, info, text, _) in zip([None] + blocks, blocks):
+        if info != "text":
+            continue
+        if previous and previous[1] == "sh" and line == previous[3] + 1:
+            found.append((previous[0], previous[2], text))
+        else:
+            stray.append(line)
+    return found, stray
 
 
 def run(commands, folder, programs):
@@ -75,19 +82,21 @@ def differ(name, expected, got):
 
 
 def check_steps(lines, source, programs):
-    found = steps(lines)
+    found, stray = steps(lines)
+    failures = 0
+    for line in stray:
+        print("FAIL: README.md:%d: a ```text block right after no ```sh block" % line)
+        failures += 1
     if not found:
         print("FAIL: README.md has no step (a ```sh block and then a ```text block)")
-        return 1
-    failures = 0
+        return failures + 1
     with tempfile.TemporaryDirectory() as folder:
         shutil.copytree(os.path.join(source, "examples"), os.path.join(folder, "examples"))
         for line, commands, expected in found:
             got = run(commands, folder, programs)
             if got != expected:
                 failures += differ("README.md:%d: %s" % (line, commands.strip()), expected, got)
-    print("%d steps of README.md: %s" % (len(found), "as printed" if not failures else
-                                          "%d differ" % failures))
+    print("%d steps of README.md, %d failures" % (len(found), failures))
     return failures
 
 
@@ -100,7 +109,8 @@ def check_try_it(lines, source, programs):
     if not first or not prints:
         print("FAIL: README.md has no first command and its 'which prints'")
         return 1
-    expected = next(text for line, _, text, _ in blocks if line > prints[0])
+    # The first block after the line "which prints" (prints[0] counts from 0, fences from 1).
+    expected = next(text for line, _, text, _ in blocks if line > prints[0] + 1)
     # The programs that the command runs, once built: build-release/NAME < FILE.
     conversions = [part[len("build-release/"):] for part in first[0].split(" && ")
                    if part.startswith("build-release/")]
