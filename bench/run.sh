@@ -27,10 +27,10 @@ cmake --build "$build" -j 4 >/dev/null
 cc -O2 -static -o "$work/floor.linked" bench/floor.c
 cc -O2 -o "$work/timer" bench/timer.c
 # Each command runs a fresh copy of its own, written in one go as an install writes it. The
-# kernel starts a program from a file that the linker wrote in pieces more slowly, by up to a
-# tenth of an empty run and by how much depends on the file. And a program that runs more
-# often than the others finds more of itself in the processor's caches: with one floor for
-# four commands, the programs came to 1.04 on the empty listing, with a floor each to 1.02.
+# kernel starts a program from a file that the linker wrote in pieces more slowly, by how much
+# depends on the file. And a program that runs more often than the others finds more of
+# itself in the processor's caches: one floor for four commands would run four times as often
+# as each program, and so each command's floor is a copy of its own.
 for floor in floor-hex floor-s19 instep-hex instep-s19; do
   cp "$work/floor.linked" "$work/$floor"
 done

@@ -53,7 +53,7 @@ class RecordBuilder {
   /// vector_ops::ReadSlack past their end), at most MaxRecordBytes; returns how many.
   /// Flattened: the record it closes is encoded and written by code inlined here, as the
   /// inliner's budget would otherwise decide by a format's line (an Intel line, one piece
-  /// longer, went out of line, at 0.35 instructions more per listing byte).
+  /// longer, went out of line, which tests/instructions_test.sh would now see).
   [[gnu::flatten]] std::size_t PutDataLines(std::span<const std::uint8_t> units) {
     const auto count = static_cast<std::size_t>(recordCount_);
     const std::size_t got =

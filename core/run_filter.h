@@ -10,7 +10,7 @@
 #include "core/record_writer.h"
 #include "core/system.h"
 
-// The whole run is made inline in main: as a call of its own it ran 2% slower on a large
+// The whole run is made inline in main: as a call of its own it ran slower on a large
 // listing, with the same instructions laid out elsewhere. Not under AddressSanitizer, which
 // lifts the guards on the stack where the call was, as before any call that does not return;
 // nor for coverage, where inside a test's try block each call would count as a branch.
