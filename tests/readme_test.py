@@ -10,9 +10,12 @@ output and error together must be the text block byte for byte, but for the CR o
 which a terminal does not show either.
 
 "Try it" is held too: the conversions of its first command print the block after "which
-prints", and its test command is the one that .ci/run runs.
+prints", and its test command is the one that .ci/run runs. And the table of programs at the
+top names every program of the build, in the build's order, and each row's example runs in a
+copy of examples/, the rows in turn, with exit status 0 or 1 and nothing on standard error.
 
-Usage: readme_test.py SOURCE_DIR PROGRAMS_DIR
+Usage: readme_test.py SOURCE_DIR PROGRAMS_DIR PROGRAMS_TXT
+  PROGRAMS_TXT: the build's list of the programs, one a line.
 """
 
 import difflib
@@ -126,11 +129,47 @@ def check_try_it(lines, source, programs):
     return failures
 
 
+def check_table(lines, source, programs, names):
+    """The table of programs: its rows' names, and each row's example run."""
+    header = "| program | what it does | for example |"
+    if header not in lines:
+        print("FAIL: README.md has no table of programs (%s)" % header)
+        return 1
+    rows = []
+    for line in lines[lines.index(header) + 2:]:
+        if not line.startswith("| `"):
+            break
+        cells = [cell.strip() for cell in line.strip("|").split("|")]
+        rows.append((cells[0].strip("`"), cells[2].strip("`")))
+    failures = 0
+    if [name for name, _ in rows] != names:
+        print("FAIL: the table of programs names %s, the build %s" %
+              ([name for name, _ in rows], names))
+        failures += 1
+    env = dict(os.environ, PATH=programs + os.pathsep + os.environ.get("PATH", ""),
+               LC_ALL="C")
+    with tempfile.TemporaryDirectory() as folder:
+        folder = os.path.join(folder, "examples")
+        shutil.copytree(os.path.join(source, "examples"), folder)
+        for name, example in rows:
+            result = subprocess.run(["bash", "-c", example], cwd=folder, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE, timeout=60, check=False)
+            if result.returncode not in (0, 1) or result.stderr:
+                print("FAIL: the table's example of %s, %s, in examples/: status %d, %r" %
+                      (name, example, result.returncode, result.stderr))
+                failures += 1
+    return failures
+
+
 def main():
     source, programs = sys.argv[1], os.path.abspath(sys.argv[2])
+    with open(sys.argv[3], encoding="utf-8") as listed:
+        names = listed.read().split()
     with open(os.path.join(source, "README.md"), encoding="utf-8") as readme:
         lines = readme.read().splitlines()
-    failures = check_try_it(lines, source, programs) + check_steps(lines, source, programs)
+    failures = (check_table(lines, source, programs, names) +
+                check_try_it(lines, source, programs) + check_steps(lines, source, programs))
     return 1 if failures else 0
 
 
