@@ -125,7 +125,13 @@ deb_modes() {  # DEB
 deb=hexconv_${version}_$(dpkg --print-architecture).deb
 win64=hexconv-$version-win64.zip
 win32=hexconv-$version-win32.zip
-tarball=hexconv-$version.tar.gz
+# A release made with HEXCONV_DIRTY=1 names its tarball so, and is checked all the same.
+source_name=hexconv-$version
+if [ -e "$dist/hexconv-$version-dirty.tar.gz" ]; then
+  source_name=hexconv-$version-dirty
+  echo "release_check.sh: $source_name.tar.gz: a release of changes that are not committed"
+fi
+tarball=$source_name.tar.gz
 same "files in dist" "$(ls "$dist" | LC_ALL=C sort)" "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" \
   "$tarball" | LC_ALL=C sort)"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
@@ -279,10 +285,10 @@ OriginalFilename=$file.exe"
 
 # The README's first command, run where the tarball is unpacked, prints what the README says.
 check_tarball() {
-  local top=$work/src/hexconv-$version command expected got
+  local top=$work/src/$source_name command expected got
   mkdir "$work/src"
   tar -xzf "$dist/$1" -C "$work/src"
-  same "top folders in $1" "$(ls "$work/src")" "hexconv-$version"
+  same "top folders in $1" "$(ls "$work/src")" "$source_name"
   # The tracked files, and the release's time stamp for a release made from the tarball.
   if [ -e .git ]; then
     same "files in $1" "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" \
@@ -308,7 +314,7 @@ check_tarball() {
 # with no time stamp given, makes the three packages again, the same bytes as those in DIST,
 # and their SHA256SUMS.
 check_tarball_release() {
-  local top=$work/src/hexconv-$version file
+  local top=$work/src/$source_name file
   # With no SOURCE_DATE_EPOCH given: the tarball's own is the default.
   (cd "$top" && umask 077 && unset SOURCE_DATE_EPOCH &&
     HEXCONV_MAINTAINER=$(dpkg-deb -f "$dist/$deb" Maintainer) \
