@@ -226,7 +226,7 @@ check_zip() {
   local zip=$dist/$1 machine=$2 wine=$3 root=$work/${1%.zip} file resource
   # In the order of their names, whatever the order in which the file system listed them.
   same "files in $1, in order" "$(unzip -Z1 "$zip")" "$( (printf '%s\n' LICENSE.txt README.txt \
-    monitor.lst
+    monitor.lst monitor.hex monitor.s19
     for file in $programs; do printf '%s\n' "$file.exe" "$file.txt"; done) | LC_ALL=C sort)"
   # No owner (whose ids are the builder's) nor any other extra field, the programs 0755 and
   # all else 0644.
@@ -237,7 +237,9 @@ for entry in zipfile.ZipFile(sys.argv[1]).infolist():
 PY
 )" "$(unzip -Z1 "$zip" | awk '{print $0, /\.exe$/ ? "0o100755" : "0o100644", "none"}')"
   unzip -q "$zip" -d "$root"
-  cmp -s "$root/monitor.lst" examples/monitor.lst || fail "$1: monitor.lst is not examples/monitor.lst"
+  for file in monitor.lst monitor.hex monitor.s19; do
+    cmp -s "$root/$file" "examples/$file" || fail "$1: $file is not examples/$file"
+  done
   for file in "$root"/*.txt; do
     # Every line ends with CR LF, and no backspace is left from bold or underline.
     if grep -q $'[^\r]$\|^$\|\b' "$file"; then fail "$1: $(basename "$file") is not plain CR LF text"; fi
