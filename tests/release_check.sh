@@ -278,6 +278,16 @@ OriginalFilename=$file.exe"
   "$wine" wineboot --init >/dev/null 2>&1
   "$(dirname "$wine")/wineserver" -w
   runs_examples "$1" "$root" .exe "$wine"
+  # A help or a text names a page as the file beside the program, never as NAME(1).
+  for file in $programs; do
+    "$wine" "$root/$file.exe" --help >"$work/help" 2>&1
+    if grep -qE '[a-z][a-z0-9_]*\([1-8]\)' "$work/help"; then
+      fail "$1: $file.exe --help names a page as on Unix: $(grep -E '\([1-8]\)' "$work/help")"
+    fi
+  done
+  if grep -qE '[a-z][a-z0-9_]*\([1-8]\)' "$root/README.txt"; then
+    fail "$1: README.txt names a page as on Unix"
+  fi
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   images "romimage.exe from $1" "$wine" "$root/romimage.exe"
   reads_strictly "hexlist.exe from $1" "$wine" "$root/hexlist.exe"
