@@ -156,12 +156,10 @@ check_deb() {
   same "$1 Suggests" "$(dpkg-deb -f "$deb" Suggests)" dos2unix
   [ -z "$maintainer" ] || same "$1 Maintainer" "$(dpkg-deb -f "$deb" Maintainer)" "$maintainer"
   dpkg-deb -x "$deb" "$root"
-  # The newest entry is signed by the maintainer, the older ones as NEWS.md says they were.
+  # Every entry is signed by the package's maintainer, unless NEWS.md names its signer.
   signers=$(zcat "$root/$doc/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p')
-  same "$1: who signed the changelog's older entries" "$(tail -n +2 <<<"$signers")" \
-    "$(sed -n 's/^<!-- signed-by: \(.*\) -->$/\1/p' NEWS.md)"
-  [ -z "$maintainer" ] || same "$1: who signed the newest entry" "$(head -n 1 <<<"$signers")" \
-    "$maintainer"
+  same "$1: who signed the changelog's entries" "$signers" \
+    "$(bash tests/news_signers.sh NEWS.md "$(dpkg-deb -f "$deb" Maintainer)")"
   for program in $programs; do
     hardened "$program from $1" "$root/usr/bin/$program"
     zcat "$root/usr/share/man/man1/$program.1.gz" >"$work/page.1"
