@@ -247,6 +247,11 @@ PY
     fi
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
+  # Its table of programs, one a line, each description starting in one column.
+  same "$1: README.txt's table" "$(tr -d '\r' <"$root/README.txt" |
+    awk '/^  [a-z0-9]+\.exe  +[a-z]/ {match($0, /\.exe +/); print $1, RSTART + RLENGTH}' |
+    awk 'NR == 1 {first = $2} {print $1, $2 == first ? "in line" : "out of line"}')" \
+    "$(for file in $programs; do echo "$file.exe in line"; done)"
   for file in $programs; do
     page_for "$root/$file.txt" windows "$file.txt in $1" $programs
     grep -q "hexconv $version  *$news_date" "$root/$file.txt" ||
