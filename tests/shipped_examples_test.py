@@ -7,9 +7,10 @@ examples, and each ends with status 0. In each manual page's EXAMPLES, as Unix a
 readers see them, each example block whose command names an example file (monitor.lst,
 monitor.hex, monitor.s19) runs in a folder of its own laid out the same way; a command ends
 with status 1 where its block shows an error or a warning, else with 0. The programs are
-this machine's: on Windows only the names of the files differ.
+this machine's, or with --wine the Windows ones under Wine, each run through a script of its
+name that starts NAME.exe: the shell is bash either way, and only the programs differ.
 
-Usage: shipped_examples_test.py PROGRAMS_DIR
+Usage: shipped_examples_test.py PROGRAMS_DIR [--wine WINE]
 """
 
 import os
@@ -18,6 +19,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tool_runner import ToolRunner, wine_server  # noqa: E402
 
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 PROGRAMS = ("ihexconv", "srecconv", "lstcheck", "romimage", "hexlist", "hexcmp")
@@ -35,9 +39,23 @@ def fresh_folder(work, name):
     return folder
 
 
-def run(folder, programs, command):
+def wine_scripts(work, programs, wine):
+    """A folder of scripts, one for each program by its name, that run NAME.exe under WINE."""
+    folder = os.path.join(work, "wine-programs")
+    os.mkdir(folder)
+    for program in PROGRAMS:
+        script = os.path.join(folder, program)
+        with open(script, "w") as text:
+            text.write('#!/bin/sh\nexec "%s" "%s" "$@"\n'
+                       % (wine, os.path.join(programs, program + ".exe")))
+        os.chmod(script, 0o755)
+    return folder
+
+
+def run(folder, programs, command, environment):
     """The command's exit status and what it wrote, run by the shell in FOLDER."""
-    environment = dict(os.environ, PATH=programs + os.pathsep + os.environ.get("PATH", ""))
+    environment = dict(environment,
+                       PATH=programs + os.pathsep + environment.get("PATH", ""))
     done = subprocess.run(["bash", "-c", command], cwd=folder, env=environment,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     return done.returncode, done.stdout.decode(errors="replace")[:300]
@@ -111,35 +129,44 @@ def page_blocks(page, system):
 
 def main():
     programs = os.path.abspath(sys.argv[1])
+    wine = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == "--wine" else None
+    runner = ToolRunner(os.path.join(programs, "ihexconv.exe"), wine, None)
+    with tempfile.TemporaryDirectory() as work, wine_server(runner):
+        if wine:
+            programs = wine_scripts(work, programs, wine)
+        # Under Wine the pages as Windows readers see them; else both.
+        return examples(work, programs, runner.env, ("windows",) if wine else ("unix", "windows"))
+
+
+def examples(work, programs, environment, systems):
     failures = []
-    with tempfile.TemporaryDirectory() as work:
-        commands = readme_commands()
-        folder = fresh_folder(work, "readme")
-        for command in commands:
-            status, output = run(folder, programs, command)
-            if status != 0:
-                failures.append("README.txt: %r ended with %d: %s" % (command, status, output))
-        for program in PROGRAMS:
-            if not any(command.startswith(program) for command in commands):
-                failures.append("README.txt: no example of %s found" % program)
-        ran = len(commands)
-        for page in sorted(os.listdir(os.path.join(SOURCE, "man"))):
-            for system in ("unix", "windows"):
-                blocks = page_blocks(os.path.join(SOURCE, "man", page), system)
-                for number, block in enumerate(blocks):
-                    if not any(NAMES_EXAMPLE.search(command) for command, _ in block):
+    commands = readme_commands()
+    folder = fresh_folder(work, "readme")
+    for command in commands:
+        status, output = run(folder, programs, command, environment)
+        if status != 0:
+            failures.append("README.txt: %r ended with %d: %s" % (command, status, output))
+    for program in PROGRAMS:
+        if not any(command.startswith(program) for command in commands):
+            failures.append("README.txt: no example of %s found" % program)
+    ran = len(commands)
+    for page in sorted(os.listdir(os.path.join(SOURCE, "man"))):
+        for system in systems:
+            blocks = page_blocks(os.path.join(SOURCE, "man", page), system)
+            for number, block in enumerate(blocks):
+                if not any(NAMES_EXAMPLE.search(command) for command, _ in block):
+                    continue
+                folder = fresh_folder(work, "%s-%s-%d" % (page, system, number))
+                for command, shown in block:
+                    if "srec_cat" in command and not shutil.which("srec_cat"):
                         continue
-                    folder = fresh_folder(work, "%s-%s-%d" % (page, system, number))
-                    for command, shown in block:
-                        if "srec_cat" in command and not shutil.which("srec_cat"):
-                            continue
-                        wanted = 1 if any(re.search(r": (error|warning): ", line)
-                                          for line in shown) else 0
-                        status, output = run(folder, programs, command)
-                        ran += 1
-                        if status != wanted:
-                            failures.append("%s (%s): %r ended with %d, not %d: %s"
-                                            % (page, system, command, status, wanted, output))
+                    wanted = 1 if any(re.search(r": (error|warning): ", line)
+                                      for line in shown) else 0
+                    status, output = run(folder, programs, command, environment)
+                    ran += 1
+                    if status != wanted:
+                        failures.append("%s (%s): %r ended with %d, not %d: %s"
+                                        % (page, system, command, status, wanted, output))
     for failure in failures:
         print("FAIL: " + failure)
     if failures:
