@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: MIT
 # NEWS.md in the format of a Debian changelog, which is what a native package's
 # changelog.gz must be. An entry starts at "## VERSION (YYYY-MM-DD)"; each item ("- ...", or
-# a paragraph) becomes a "*" line, and its other lines are indented below it. The newest
-# entry is signed by the maintainer who builds the package; an entry released before keeps
-# the name that signed it, from the line "<!-- signed-by: Full Name <address> -->" below its
-# heading, which Markdown does not show.
+# a paragraph) becomes a "*" line, and its other lines are indented below it. Every entry is
+# signed by the maintainer who builds the package, unless it says otherwise in the line
+# "<!-- signed-by: Full Name <address> -->" below its heading, which Markdown does not show:
+# the release names one maintainer for the whole of its changelog, and the same maintainer
+# gives the same bytes.
 function(hexconv_debian_changelog news maintainer output)
   file(STRINGS ${news} lines)
   set(text "")
@@ -24,9 +25,6 @@ function(hexconv_debian_changelog news maintainer output)
   foreach(line IN LISTS lines)
     string(REPLACE "`" "" line "${line}")
     if(line MATCHES "^## ([0-9.]+) \\(([0-9]+)-([0-9]+)-([0-9]+)\\)$")
-      if(NOT signer)
-        message(FATAL_ERROR "${news}: the entry for ${version} has no signed-by line")
-      endif()
       string(REPLACE "@signer@" "${signer}" trailer "${trailer}")
       string(APPEND text "${entry}${trailer}")
       set(version ${CMAKE_MATCH_1})
@@ -57,10 +55,7 @@ function(hexconv_debian_changelog news maintainer output)
       set(entry "hexconv (${version}) unstable; urgency=medium\n\n")
       set(trailer "\n -- @signer@  ${date}\n\n")
       set(in_item FALSE)
-      # Only the newest entry is signed by whoever builds.
-      if(first_seen)
-        set(signer "")
-      endif()
+      set(signer "${maintainer}")
       set(first_seen TRUE)
     elseif(line MATCHES "^<!-- signed-by: (.+) -->$")
       set(signer "${CMAKE_MATCH_1}")
@@ -77,9 +72,6 @@ function(hexconv_debian_changelog news maintainer output)
       set(in_item TRUE)
     endif()
   endforeach()
-  if(NOT signer)
-    message(FATAL_ERROR "${news}: the entry for ${version} has no signed-by line")
-  endif()
   string(REPLACE "@signer@" "${signer}" trailer "${trailer}")
   string(APPEND text "${entry}${trailer}")
   string(STRIP "${text}" text)

@@ -16,11 +16,26 @@ include(cmake/debian_changelog.cmake)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS NEWS.md)
 set(changelog_maintainer "${HEXCONV_MAINTAINER}")
 if(NOT changelog_maintainer)
-  # A plain install has no packager to sign the newest entry: whoever signed the release
-  # before signs it, so that it has an address as a Debian changelog wants. A package still
-  # needs HEXCONV_MAINTAINER, and making one without it is refused.
-  file(STRINGS NEWS.md signed_by REGEX "^<!-- signed-by: .+ -->$" LIMIT_COUNT 1)
-  string(REGEX REPLACE "^<!-- signed-by: (.+) -->$" "\\1" changelog_maintainer "${signed_by}")
+  # A plain install has no packager: its changelog is signed as release.sh would name the
+  # maintainer, by git's user, and else by the copyright's holders. A package still needs
+  # HEXCONV_MAINTAINER, and making one without it is refused.
+  find_program(HEXCONV_GIT git)
+  set(git_name "")
+  set(git_email "")
+  if(HEXCONV_GIT)
+    execute_process(COMMAND ${HEXCONV_GIT} config user.name
+                    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${HEXCONV_GIT} config user.email
+                    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                    OUTPUT_VARIABLE git_email OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+  if(git_name AND git_email)
+    set(changelog_maintainer "${git_name} <${git_email}>")
+  else()
+    file(STRINGS LICENSE holders REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright \\(c\\) [0-9, -]+ " "" changelog_maintainer "${holders}")
+  endif()
 endif()
 hexconv_debian_changelog(${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md "${changelog_maintainer}"
                          ${out}/doc/changelog)

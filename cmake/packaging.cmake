@@ -18,8 +18,9 @@ endforeach()
 
 set(CPACK_PACKAGE_NAME hexconv)
 set(CPACK_PACKAGE_VENDOR "the hexconv authors")
+# Debian's synopsis: under 80 characters, no full stop, not the package's name first.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "byte listings to Intel HEX and Motorola S-records, and their check")
+    "tools from byte listings to hex files and ROM images, and back")
 
 if(WIN32)
   include(cmake/windows_package.cmake)

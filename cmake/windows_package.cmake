@@ -10,6 +10,14 @@ string(REGEX MATCH "Copyright \\(c\\) [^\n]+" HEXCONV_RC_COPYRIGHT "${license}")
 enable_language(RC)
 set(HEXCONV_PROGRAM_LIST "")
 set(HEXCONV_PAGE_LIST "")
+# The table's descriptions start in one column, past the longest name.
+set(name_width 0)
+foreach(program IN LISTS HEXCONV_PROGRAMS)
+  string(LENGTH "${program}.exe" length)
+  if(length GREATER name_width)
+    set(name_width ${length})
+  endif()
+endforeach()
 foreach(program IN LISTS HEXCONV_PROGRAMS)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/man/${program}.1 name_line
        REGEX "^${program} \\\\- " LIMIT_COUNT 1)
@@ -21,7 +29,10 @@ foreach(program IN LISTS HEXCONV_PROGRAMS)
   set(HEXCONV_RC_PROGRAM ${program})
   configure_file(packaging/version.rc.in ${program}.rc @ONLY)
   target_sources(${program} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${program}.rc)
-  string(APPEND HEXCONV_PROGRAM_LIST "  ${program}.exe   ${description}\n")
+  string(LENGTH "${program}.exe" length)
+  math(EXPR padding "${name_width} - ${length} + 3")
+  string(REPEAT " " ${padding} gap)
+  string(APPEND HEXCONV_PROGRAM_LIST "  ${program}.exe${gap}${description}\n")
   list(APPEND HEXCONV_PAGE_LIST ${program}.txt)
 endforeach()
 # One page a line: six names in one line would pass the 80 columns that Notepad shows.
@@ -46,8 +57,9 @@ add_custom_target(windows_text ALL DEPENDS ${text_files})
 
 install(TARGETS ${HEXCONV_PROGRAMS} RUNTIME DESTINATION .)
 install(FILES ${text_files} DESTINATION .)
-# The example listing that the pages use, with CR LF line ends as it is kept.
-install(FILES examples/monitor.lst DESTINATION .)
+# The example listing that the pages use, with CR LF line ends as it is kept, and the hex
+# files that the converters make of it, which the examples in README.txt start from too.
+install(FILES examples/monitor.lst examples/monitor.hex examples/monitor.s19 DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

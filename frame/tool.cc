@@ -52,6 +52,14 @@ std::string HelpText(const Tool& tool) {
   return text;
 }
 
+std::string ManualPage(std::string_view program) {
+#ifdef _WIN32
+  return std::string(program) + ".txt";
+#else
+  return std::string(program) + "(1)";
+#endif
+}
+
 int RunTool(Host& host, const Tool& tool) {
   ToolRun run{host, tool, ReadCommandLine(tool.options, host.Arguments(), host.HelpOnSlash())};
   switch (run.line.request) {

@@ -47,6 +47,10 @@ int RunTool(Host& host, const Tool& tool);
 /// The help of `tool`, as --help writes it.
 std::string HelpText(const Tool& tool);
 
+/// How a help names `program`'s manual page where its user finds it: "lstcheck(1)" for man
+/// on Unix, and on Windows "lstcheck.txt", the page as text beside the program in the .zip.
+std::string ManualPage(std::string_view program);
+
 /// A file of the command line, opened: its name in messages ("<stdin>" for "-"), and the file,
 /// or nullptr and the system's reason.
 struct NamedFile {

@@ -59,7 +59,7 @@ std::string KindsHelp() {
     line.resize(17, ' ');
     text += line + std::string(kind.summary) + (kind.shown ? "\n" : " Off by default.\n");
   }
-  return text + "lstcheck(1) tells of each.\n";
+  return text + ManualPage("lstcheck") + " tells of each.\n";
 }
 
 /// How many warnings of one kind a file shows, without --all.

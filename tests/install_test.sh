@@ -46,11 +46,20 @@ if [ $? -ne 1 ] || [ "$out" != "0100 3E --" ]; then
   echo "FAIL: the installed hexcmp gives: $out"
   exit 1
 fi
-# The newest entry of the changelog is signed with an address, even with no maintainer named.
-signer=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p' |
-  head -n 1)
-if ! [[ $signer =~ ^[^\<\>]+\ \<[^\<\>@]+@[^\<\>@]+\>$ ]]; then
-  echo "FAIL: the changelog's newest entry is signed '$signer', with no address"
+# Every entry of the changelog is signed by the build's maintainer, as release.sh names it
+# (HEXCONV_MAINTAINER, else git's user), else by the copyright's holders, unless NEWS.md names
+# another signer for it.
+source=$(dirname "$0")/..
+maintainer=$(sed -n 's/^HEXCONV_MAINTAINER:STRING=//p' "$build/CMakeCache.txt")
+if [ -z "$maintainer" ] && name=$(git -C "$source" config user.name) &&
+  email=$(git -C "$source" config user.email); then
+  maintainer="$name <$email>"
+fi
+[ -n "$maintainer" ] || maintainer="the hexconv authors"
+signers=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p')
+expected=$(bash "$source/tests/news_signers.sh" "$source/NEWS.md" "$maintainer")
+if [ -z "$signers" ] || [ "$signers" != "$expected" ]; then
+  printf 'FAIL: the changelog is signed by\n%s\nnot\n%s\n' "$signers" "$expected"
   exit 1
 fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.

@@ -411,6 +411,10 @@ def check_command_line(runner, problems):
     status, out, err = runner.run(["--help"])
     if any(len(line) >= 80 for line in out.decode().splitlines()):
         problems.append("--help: a line of 80 columns or more")
+    # It names the page where the user finds it: on Windows the text beside the program.
+    page = "lstcheck.txt" if runner.wine else "lstcheck(1)"
+    if (page + " tells of each.").encode() not in out:
+        problems.append("--help does not name the page as %s" % page)
     if runner.wine:
         expect("/?", runner.run(["/?"]), 0, out, "")
     else:

@@ -34,10 +34,12 @@ gap=$(awk '/^ *000[0-9]:00[0-9][0-9] / {if (!first) first = NR; last = NR}
 this=$(head -n 1 <<<"$text" | sed 's/(.*//' | tr '[:upper:]' '[:lower:]')
 see_also=$(awk '/^SEE ALSO/ {found = 1; next} found && /^[^ ]/ {exit} found' <<<"$text" |
   tr -s ' \n' '  ')
+# A Windows reader has no man: no page is named as NAME(1) there, ours being NAME.txt.
+if [ "$system" = windows ]; then
+  found=$(grep -n -o -E '\b[a-z][a-z0-9_]*\([1-8]\)' <<<"$text")
+  [ -z "$found" ] || fail "names pages as man does, not as the files beside it:"$'\n'"$found"
+fi
 for program in "$@"; do
-  if [ "$system" = windows ] && grep -q -F "$program(1)" <<<"$text"; then
-    fail "names $program(1), not $program.txt"
-  fi
   [ "$program" = "$this" ] && continue
   page="$program(1)"
   [ "$system" = windows ] && page="$program.txt"

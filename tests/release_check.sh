@@ -125,7 +125,13 @@ deb_modes() {  # DEB
 deb=hexconv_${version}_$(dpkg --print-architecture).deb
 win64=hexconv-$version-win64.zip
 win32=hexconv-$version-win32.zip
-tarball=hexconv-$version.tar.gz
+# A release made with HEXCONV_DIRTY=1 names its tarball so, and is checked all the same.
+source_name=hexconv-$version
+if [ -e "$dist/hexconv-$version-dirty.tar.gz" ]; then
+  source_name=hexconv-$version-dirty
+  echo "release_check.sh: $source_name.tar.gz: a release of changes that are not committed"
+fi
+tarball=$source_name.tar.gz
 same "files in dist" "$(ls "$dist" | LC_ALL=C sort)" "$(printf '%s\n' SHA256SUMS "$win32" "$win64" "$deb" \
   "$tarball" | LC_ALL=C sort)"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
@@ -150,12 +156,10 @@ check_deb() {
   same "$1 Suggests" "$(dpkg-deb -f "$deb" Suggests)" dos2unix
   [ -z "$maintainer" ] || same "$1 Maintainer" "$(dpkg-deb -f "$deb" Maintainer)" "$maintainer"
   dpkg-deb -x "$deb" "$root"
-  # The newest entry is signed by the maintainer, the older ones as NEWS.md says they were.
+  # Every entry is signed by the package's maintainer, unless NEWS.md names its signer.
   signers=$(zcat "$root/$doc/changelog.gz" | sed -n 's/^ -- \(.*\)  [A-Z][a-z][a-z], .*/\1/p')
-  same "$1: who signed the changelog's older entries" "$(tail -n +2 <<<"$signers")" \
-    "$(sed -n 's/^<!-- signed-by: \(.*\) -->$/\1/p' NEWS.md)"
-  [ -z "$maintainer" ] || same "$1: who signed the newest entry" "$(head -n 1 <<<"$signers")" \
-    "$maintainer"
+  same "$1: who signed the changelog's entries" "$signers" \
+    "$(bash tests/news_signers.sh NEWS.md "$(dpkg-deb -f "$deb" Maintainer)")"
   for program in $programs; do
     hardened "$program from $1" "$root/usr/bin/$program"
     zcat "$root/usr/share/man/man1/$program.1.gz" >"$work/page.1"
@@ -220,7 +224,7 @@ check_zip() {
   local zip=$dist/$1 machine=$2 wine=$3 root=$work/${1%.zip} file resource
   # In the order of their names, whatever the order in which the file system listed them.
   same "files in $1, in order" "$(unzip -Z1 "$zip")" "$( (printf '%s\n' LICENSE.txt README.txt \
-    monitor.lst
+    monitor.lst monitor.hex monitor.s19
     for file in $programs; do printf '%s\n' "$file.exe" "$file.txt"; done) | LC_ALL=C sort)"
   # No owner (whose ids are the builder's) nor any other extra field, the programs 0755 and
   # all else 0644.
@@ -231,7 +235,9 @@ for entry in zipfile.ZipFile(sys.argv[1]).infolist():
 PY
 )" "$(unzip -Z1 "$zip" | awk '{print $0, /\.exe$/ ? "0o100755" : "0o100644", "none"}')"
   unzip -q "$zip" -d "$root"
-  cmp -s "$root/monitor.lst" examples/monitor.lst || fail "$1: monitor.lst is not examples/monitor.lst"
+  for file in monitor.lst monitor.hex monitor.s19; do
+    cmp -s "$root/$file" "examples/$file" || fail "$1: $file is not examples/$file"
+  done
   for file in "$root"/*.txt; do
     # Every line ends with CR LF, and no backspace is left from bold or underline.
     if grep -q $'[^\r]$\|^$\|\b' "$file"; then fail "$1: $(basename "$file") is not plain CR LF text"; fi
@@ -241,6 +247,11 @@ PY
     fi
   done
   grep -q "$version" "$root/README.txt" || fail "$1: README.txt does not name version $version"
+  # Its table of programs, one a line, each description starting in one column.
+  same "$1: README.txt's table" "$(tr -d '\r' <"$root/README.txt" |
+    awk '/^  [a-z0-9]+\.exe  +[a-z]/ {match($0, /\.exe +/); print $1, RSTART + RLENGTH}' |
+    awk 'NR == 1 {first = $2} {print $1, $2 == first ? "in line" : "out of line"}')" \
+    "$(for file in $programs; do echo "$file.exe in line"; done)"
   for file in $programs; do
     page_for "$root/$file.txt" windows "$file.txt in $1" $programs
     grep -q "hexconv $version  *$news_date" "$root/$file.txt" ||
@@ -270,6 +281,16 @@ OriginalFilename=$file.exe"
   "$wine" wineboot --init >/dev/null 2>&1
   "$(dirname "$wine")/wineserver" -w
   runs_examples "$1" "$root" .exe "$wine"
+  # A help or a text names a page as the file beside the program, never as NAME(1).
+  for file in $programs; do
+    "$wine" "$root/$file.exe" --help >"$work/help" 2>&1
+    if grep -qE '[a-z][a-z0-9_]*\([1-8]\)' "$work/help"; then
+      fail "$1: $file.exe --help names a page as on Unix: $(grep -E '\([1-8]\)' "$work/help")"
+    fi
+  done
+  if grep -qE '[a-z][a-z0-9_]*\([1-8]\)' "$root/README.txt"; then
+    fail "$1: README.txt names a page as on Unix"
+  fi
   checks "lstcheck.exe from $1" "$wine" "$root/lstcheck.exe"
   images "romimage.exe from $1" "$wine" "$root/romimage.exe"
   reads_strictly "hexlist.exe from $1" "$wine" "$root/hexlist.exe"
@@ -279,10 +300,10 @@ OriginalFilename=$file.exe"
 
 # The README's first command, run where the tarball is unpacked, prints what the README says.
 check_tarball() {
-  local top=$work/src/hexconv-$version command expected got
+  local top=$work/src/$source_name command expected got
   mkdir "$work/src"
   tar -xzf "$dist/$1" -C "$work/src"
-  same "top folders in $1" "$(ls "$work/src")" "hexconv-$version"
+  same "top folders in $1" "$(ls "$work/src")" "$source_name"
   # The tracked files, and the release's time stamp for a release made from the tarball.
   if [ -e .git ]; then
     same "files in $1" "$(cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)" \
@@ -308,7 +329,7 @@ check_tarball() {
 # with no time stamp given, makes the three packages again, the same bytes as those in DIST,
 # and their SHA256SUMS.
 check_tarball_release() {
-  local top=$work/src/hexconv-$version file
+  local top=$work/src/$source_name file
   # With no SOURCE_DATE_EPOCH given: the tarball's own is the default.
   (cd "$top" && umask 077 && unset SOURCE_DATE_EPOCH &&
     HEXCONV_MAINTAINER=$(dpkg-deb -f "$dist/$deb" Maintainer) \
