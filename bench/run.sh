@@ -69,10 +69,10 @@ for group in empty:8 image:2 image16:1; do
   "$work/timer" $((10 * rounds * ${group#*:})) 2 "$work/times-$name.json" "${args[@]}"
 done
 # lstcheck checks the 4 MiB listing against ihexconv's run of it, in a group of their own. The
-# listing fills memory 16 times over, so lstcheck warns of the overlap and ends with 1.
+# listing fills memory 16 times over with the same bytes, which lstcheck leaves unsaid.
 args=()
 add "pair-ihexconv:image16" "$work/image16.lst" "$work/out" "$ihex"
-add "lstcheck:image16" "$work/image16.lst" "$work/out" status=1 "$work/lstcheck"
+add "lstcheck:image16" "$work/image16.lst" "$work/out" "$work/lstcheck"
 # romimage makes the same listing into its image, the later byte of each address kept.
 add "romimage:image16" "$work/image16.lst" "$work/out" "$work/romimage" --overlap=last
 # The same with three checksums worked on the image and a CRC-32 in the -v line, which must
