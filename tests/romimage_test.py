@@ -549,10 +549,13 @@ def check_files_set_up_windows(runner, problems):
         return attrib(*options, name)
 
     def read(name):
-        with open(path(name), "rb") as f:
-            return f.read()
+        try:
+            with open(path(name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
 
-    for options, wanted in ((["-a"], "A"), (["+h", "-a"], "AH"), (["+h", "+s"], "AHS")):
+    for options, wanted in (((), "A"), (["+h"], "AH"), (["+h", "+s"], "AHS")):
         before = older("rom.bin", *options)
         got = runner.run(args + ["rom.bin"], cwd=folder)
         kept = attrib("rom.bin")
@@ -593,7 +596,8 @@ def check_files_set_up_windows(runner, problems):
         got = runner.run(args + [long_name], cwd=folder)
         if got[0] != 0 or read(long_name) != bytes(range(8)):
             problems.append("a name of 255 characters, %s: got %r" % (what, got))
-    os.remove(path(long_name))
+    if os.path.exists(path(long_name)):
+        os.remove(path(long_name))
     leftover = [name for top, _, names in os.walk(folder) for name in names
                 if name.endswith(".tmp")]
     if leftover:
@@ -720,7 +724,8 @@ def check_breaks(runner, problems, breaks):
             mixed = data and sum(chip == new_chip for chip, new_chip in zip(data, new))
             problems.append("break %d (%s): status %d, %s" %
                             (number, sent.name, status,
-                             "left %r" % strays if data is None else
+                             "left %d files: %r..." % (len(strays), strays[:3])
+                             if data is None else
                              "%d of 256 chips new" % mixed))
             return left
     return left
