@@ -296,7 +296,9 @@ std::wstring TemporaryName(const std::wstring& path, std::uint64_t random) {
   }
   constexpr std::wstring_view Letters = L"abcdefghijklmnopqrstuvwxyz0123456789";
   std::wstring name = path.substr(0, base + kept) + L".";
-  for (int i = 0; i < 10; ++i, random /= Letters.size()) name += Letters[random % Letters.size()];
+  for (int i = 0; i < 10; ++i, random /= Letters.size()) {
+    name += Letters[static_cast<std::size_t>(random % Letters.size())];
+  }
   return name + L".tmp";
 }
 
