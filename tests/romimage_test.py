@@ -587,9 +587,11 @@ def check_files_set_up_windows(runner, problems):
                 read(target) != bytes(range(8)):
             problems.append("a link under the name %s: got %r, and %r" % (link, got, read(target)))
     # A device is written as it is: no file of its name made.
-    got = runner.run(args + ["NUL"], cwd=folder)
-    if got[0] != 0 or os.path.exists(path("NUL")):
-        problems.append("-o NUL: got %r" % (got,))
+    listed = os.listdir(folder)
+    for device in ("NUL", "\\\\.\\NUL"):
+        got = runner.run(args + [device], cwd=folder)
+        if got[0] != 0 or os.listdir(folder) != listed:
+            problems.append("-o %s: got %r, and the files %r" % (device, got, os.listdir(folder)))
     # A name as long as the system allows, 255 characters, over an older file and new.
     long_name = "r" * 251 + ".bin"
     for what in ("new", "over an older file"):
