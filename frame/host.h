@@ -16,8 +16,8 @@ namespace hexconv {
 /// name and takes the place of any older file of that name only at Commit. Dropped before
 /// Commit, or after a failed one, it leaves no trace and the older file as it was. A name
 /// that is a device, a FIFO or a standard stream is written directly, since nothing can take
-/// its place; on POSIX a symbolic link is followed to the file it names, and an older file's
-/// mode is kept.
+/// its place; a symbolic link (on Windows a junction too) is followed to the file it names, and
+/// an older file's mode (on Windows its attributes and security) is kept.
 struct OutputFile {
   virtual ~OutputFile() = default;
   /// Writes all of `bytes`; returns 0, or the system's error code.
@@ -26,9 +26,9 @@ struct OutputFile {
   /// caller of several files prepares them all first. Returns 0, or the system's error code.
   virtual int Prepare() { return 0; }
   /// Makes the file complete on disk (unless Prepare has) and puts it under its name; returns
-  /// 0, or the system's error code. On POSIX a break that comes once the first file has gone
-  /// under its name waits until the process ends; one before it removes every temporary and
-  /// ends the process.
+  /// 0, or the system's error code. A break that comes once the first file has gone under its
+  /// name waits until the process ends; one before it removes every temporary and ends the
+  /// process.
   virtual int Commit() = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,25 +115,36 @@ void EndOnBreak() {
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
-/// An output file: a temporary file beside its name, moved over it at Commit and deleted if
-/// it never gets there; or a device written directly (`temporary_` empty).
+// The attributes that a user sets on a file and that a file may be given: an older file's are
+// put on its successor, since Wine's ReplaceFileW keeps none of them.
+constexpr DWORD KeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+/// An output file: a hidden temporary file beside its name, put in its place at Commit (with
+/// ReplaceFileW over an older file, which keeps the older file's security and attributes) and
+/// deleted if it never gets there; or a device written directly (`temporary_` empty).
 class Win32Output final : public OutputFile {
  public:
-  Win32Output(HANDLE handle, std::wstring name, std::wstring temporary)
-      : handle_(handle), name_(std::move(name)), temporary_(std::move(temporary)) {
+  /// `older`: the attributes of the file that the temporary is to replace, if there is one.
+  Win32Output(HANDLE handle, std::wstring name, std::wstring temporary, std::optional<DWORD> older)
+      : handle_(handle), name_(std::move(name)), temporary_(std::move(temporary)), older_(older) {
     liveOutputs.push_back(this);
   }
   Win32Output(const Win32Output&) = delete;
   Win32Output& operator=(const Win32Output&) = delete;
   ~Win32Output() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     DeleteTemporary();
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     std::erase(liveOutputs, this);
   }
 
-  /// Deletes the temporary file, if there is one; safe to call twice.
+  /// Deletes the temporary file, if there is one, closing it first, since a file open without
+  /// sharing cannot be deleted; safe to call twice.
   void DeleteTemporary() {
-    if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+    if (temporary_.empty()) return;
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    DeleteFileW(temporary_.c_str());
     temporary_.clear();
   }
 
@@ -156,8 +168,15 @@ class Win32Output final : public OutputFile {
     if (!temporary_.empty() && !FlushFileBuffers(handle_)) return static_cast<int>(GetLastError());
     const BOOL closed = CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
+    if (!closed) return static_cast<int>(GetLastError());
+    // No longer hidden: the older file's attributes, and the archive bit that Windows sets on
+    // every file written.
+    const DWORD kept = (older_ ? *older_ & KeptAttributes : 0) | FILE_ATTRIBUTE_ARCHIVE;
+    if (!temporary_.empty() && !SetFileAttributesW(temporary_.c_str(), kept)) {
+      return static_cast<int>(GetLastError());
+    }
     EndOnBreak();
-    return closed ? 0 : static_cast<int>(GetLastError());
+    return 0;
   }
 
   int Commit() override {
@@ -169,18 +188,36 @@ class Win32Output final : public OutputFile {
       EndOnBreak();
       renaming.store(true);
     }
-    if (!MoveFileExW(temporary_.c_str(), name_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return static_cast<int>(GetLastError());
-    }
+    if (const int code = PutInPlace(); code != 0) return code;
     temporary_.clear();
     return 0;
   }
 
  private:
+  /// Puts the temporary under the name: over the older file by ReplaceFileW, else (no older
+  /// file, or one gone since) by a move.
+  int PutInPlace() {
+    if (older_ && ReplaceFileW(name_.c_str(), temporary_.c_str(), nullptr,
+                               REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                               nullptr, nullptr)) {
+      return 0;
+    }
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT: the older file is gone, the new one still beside it.
+    const DWORD error = older_ ? GetLastError() : ERROR_FILE_NOT_FOUND;
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      return static_cast<int>(error);
+    }
+    if (!MoveFileExW(temporary_.c_str(), name_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return static_cast<int>(GetLastError());
+    }
+    return 0;
+  }
+
   HANDLE handle_;
   std::wstring name_;
   std::wstring temporary_;
+  std::optional<DWORD> older_;
 };
 
 void DeleteTemporaries() {
@@ -213,6 +250,63 @@ int WriteAll(DWORD which, std::string_view text) {
     bytes += c;
   }
   return WriteBytes(handle, bytes);
+}
+
+/// The full path of `name`, as the system completes it ("." and ".." taken out, "/" made "\\"),
+/// or `name` itself where it cannot.
+std::wstring FullPath(const std::wstring& name) {
+  const DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = size == 0 ? 0 : GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return name;
+  full.resize(length);
+  return full;
+}
+
+/// `full` as a path that no length limit of the system's older calls applies to (\\?\C:\...,
+/// \\?\UNC\server\share\...), so that a temporary's name beside a long one is not refused.
+std::wstring LongForm(const std::wstring& full) {
+  if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() < 3 || full[1] != L':') return full;
+  return L"\\\\?\\" + full;
+}
+
+/// The path of the file that `handle` has open, past every link and junction on the way
+/// (\\?\C:\...); empty where the system cannot say it.
+std::wstring FinalPath(HANDLE handle) {
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, FILE_NAME_NORMALIZED);
+  std::wstring path(size, L'\0');
+  const DWORD length =
+      size == 0 ? 0 : GetFinalPathNameByHandleW(handle, path.data(), size, FILE_NAME_NORMALIZED);
+  if (length == 0 || length >= size) return {};
+  path.resize(length);
+  return path;
+}
+
+/// A name beside `path` for its temporary file, with letters from `random`. Only the start of
+/// a long name is taken, so that the temporary's name is never longer than a file's name may
+/// be where the name itself is not; never half of a surrogate pair.
+std::wstring TemporaryName(const std::wstring& path, std::uint64_t random) {
+  const std::size_t base = path.rfind(L'\\') + 1;  // 0 for a name with no folder
+  constexpr std::size_t MostKept = 100;
+  std::size_t kept = std::min(path.size() - base, MostKept);
+  if (kept == MostKept && path[base + kept - 1] >= 0xD800 && path[base + kept - 1] < 0xDC00) {
+    --kept;
+  }
+  constexpr std::wstring_view Letters = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring name = path.substr(0, base + kept) + L".";
+  for (int i = 0; i < 10; ++i, random /= Letters.size()) {
+    name += Letters[static_cast<std::size_t>(random % Letters.size())];
+  }
+  return name + L".tmp";
+}
+
+/// The folder of `name` (UTF-8), as the user gave it: "." for a name with no folder.
+std::string FolderOf(const std::string& name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? name.substr(0, 1) : name.substr(0, slash);
 }
 
 class Win32Host final : public Host {
@@ -279,37 +373,84 @@ class Win32Host final : public Host {
   }
 
  private:
-  /// What Create makes of `name`: a device written directly, else a temporary beside it.
-  std::unique_ptr<OutputFile> Make(const std::string& name, std::string& reason) {
-    const std::wstring wide = Wide(name);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  /// What Create makes of `given`: a device written directly; else a temporary beside the file
+  /// that the name stands for, the target of a link or a junction, with the older file's
+  /// attributes to come.
+  std::unique_ptr<OutputFile> Make(const std::string& given, std::string& reason) {
+    const std::wstring wide = Wide(given);
+    // Opened for no access, so that a file that may not be written, a folder and a link's
+    // target all answer.
+    const HANDLE probe =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND) return Beside(given, LongForm(FullPath(wide)), {}, reason);
+      // A device that opens only for reading or writing (CON).
+      if (std::unique_ptr<OutputFile> device = Device(wide)) return device;
+      reason = Describe(static_cast<int>(error));
+      return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool disk = GetFileType(probe) == FILE_TYPE_DISK &&
+                      GetFileInformationByHandle(probe, &information) != 0;
+    std::wstring target = disk ? FinalPath(probe) : std::wstring();
+    CloseHandle(probe);
+    if (!disk) {
+      // A device (NUL, COM1, \\.\pipe\...) is written as it is.
+      if (std::unique_ptr<OutputFile> device = Device(wide)) return device;
+      reason = Describe(static_cast<int>(GetLastError()));
+      return nullptr;
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       reason = "Is a directory";
       return nullptr;
     }
-    // A device (NUL, COM1) is written as it is.
-    const HANDLE existing = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing != INVALID_HANDLE_VALUE) {
-      if (GetFileType(existing) != FILE_TYPE_DISK) {
-        return std::make_unique<Win32Output>(existing, wide, std::wstring());
-      }
-      CloseHandle(existing);
+    // Windows replaces no read-only file: refused before any file of the run is made.
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      reason = Describe(ERROR_ACCESS_DENIED) + ": the file is read-only";
+      return nullptr;
     }
+    if (target.empty()) target = LongForm(FullPath(wide));
+    return Beside(given, target, information.dwFileAttributes, reason);
+  }
+
+  /// The device `wide` opened for writing, if it is one.
+  static std::unique_ptr<OutputFile> Device(const std::wstring& wide) {
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(handle) == FILE_TYPE_DISK) {
+      CloseHandle(handle);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    return std::make_unique<Win32Output>(handle, wide, std::wstring(), std::nullopt);
+  }
+
+  /// A new hidden temporary beside `target`, to take its place; `older`, the attributes of the
+  /// file there, if there is one.
+  std::unique_ptr<OutputFile> Beside(const std::string& given, const std::wstring& target,
+                                     std::optional<DWORD> older, std::string& reason) {
     // Made new, never an existing file or a link planted under the name; another name is
     // tried when one is taken.
     std::random_device random;
     for (int attempt = 0;; ++attempt) {
-      std::wstring temporary = wide + L".";
-      for (int i = 0; i < 8; ++i)
-        temporary += L"abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
-      temporary += L".tmp";
+      std::wstring temporary =
+          TemporaryName(target, std::uint64_t{random()} << 32U | std::uint64_t{random()});
       const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_HIDDEN, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
-        return std::make_unique<Win32Output>(handle, wide, std::move(temporary));
+        return std::make_unique<Win32Output>(handle, target, std::move(temporary), older);
       }
       const DWORD error = GetLastError();
+      if (error == ERROR_ACCESS_DENIED) {
+        // A file that may be written in a folder that may not: the folder is the cause.
+        reason = Describe(static_cast<int>(error)) + " in the folder " + FolderOf(given);
+        if (older) reason += ", where the new file is made before it takes the older one's place";
+        return nullptr;
+      }
       if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 100) {
         reason = Describe(static_cast<int>(error));
         return nullptr;

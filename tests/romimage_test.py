@@ -521,6 +521,91 @@ def check_files_set_up(runner, problems):
         problems.append("a folder that may not be written: got %r" % (got,))
 
 
+def check_files_set_up_windows(runner, problems):
+    """The same under Wine, in the Windows way: an older file's attributes kept (hidden and
+    system; the archive bit set, as every write sets it), a read-only file refused before any
+    file is made, a link's target or a file through a linked folder written and the links
+    kept, a device written directly, a long name, and no temporary file left, nor one hidden
+    once it has its name."""
+    folder = os.path.join(runner.work, "set-up")
+    os.makedirs(os.path.join(folder, "real"))
+    with open(os.path.join(folder, "a.lst"), "wb") as f:
+        f.write(COUNT8)
+    path = lambda name: os.path.join(folder, name)  # noqa: E731
+    args = ["--base", "E000", "--size", "8", "a.lst", "-o"]
+
+    def attrib(*options):
+        """Wine's attrib: the letters of the file's attributes, after it has set `options`."""
+        for option in options[:-1]:
+            subprocess.run([runner.wine, "attrib", option, options[-1]], cwd=folder,
+                           env=runner.env, stdout=subprocess.DEVNULL, timeout=TIME_LIMIT)
+        out = subprocess.run([runner.wine, "attrib", options[-1]], cwd=folder, env=runner.env,
+                             stdout=subprocess.PIPE, timeout=TIME_LIMIT).stdout.decode()
+        return "".join(sorted(out.split(":", 1)[0][:-1].replace(" ", "")))
+
+    def older(name, *options):
+        with open(path(name), "wb") as f:
+            f.write(b"old")
+        return attrib(*options, name)
+
+    def read(name):
+        try:
+            with open(path(name), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    for options, wanted in (((), "A"), (["+h"], "AH"), (["+h", "+s"], "AHS")):
+        before = older("rom.bin", *options)
+        got = runner.run(args + ["rom.bin"], cwd=folder)
+        kept = attrib("rom.bin")
+        if got[0] != 0 or kept != wanted or read("rom.bin") != bytes(range(8)):
+            problems.append("over a file of attributes %s: got %r, attributes %s, wanted %s" %
+                            (before, got, kept, wanted))
+    # Made new: not hidden as its temporary was.
+    got = runner.run(args + ["new.bin"], cwd=folder)
+    if got[0] != 0 or attrib("new.bin") != "A" or read("new.bin") != bytes(range(8)):
+        problems.append("a new file: got %r, attributes %s" % (got, attrib("new.bin")))
+    # Read-only: refused before any file is made, the older file as it was.
+    older("ro.1.bin", "+r")
+    got = runner.run(["--lanes", "2"] + args + ["ro.bin"], cwd=folder)
+    if got[0] != 2 or not got[2].startswith("romimage: ro.1.bin: Access") or \
+            not got[2].endswith(": the file is read-only\n") or os.path.exists(path("ro.0.bin")) \
+            or read("ro.1.bin") != b"old":
+        problems.append("over a read-only file: got %r" % (got,))
+    attrib("-r", "ro.1.bin")
+    # A link (Wine's symbolic links are the system's), a link to a link and a linked folder,
+    # as a junction is: the file at the end written, the links kept.
+    os.symlink("rom.bin", path("link.bin"))
+    os.symlink("link.bin", path("link2.bin"))
+    os.symlink("real", path("joined"))
+    for link, target in (("link.bin", "rom.bin"), ("link2.bin", "rom.bin"),
+                         ("joined\\rom.bin", "real/rom.bin")):
+        older(target)
+        got = runner.run(args + [link], cwd=folder)
+        if got[0] != 0 or not os.path.islink(path(link.split("\\")[0])) or \
+                read(target) != bytes(range(8)):
+            problems.append("a link under the name %s: got %r, and %r" % (link, got, read(target)))
+    # A device is written as it is: no file of its name made.
+    listed = os.listdir(folder)
+    for device in ("NUL", "\\\\.\\NUL"):
+        got = runner.run(args + [device], cwd=folder)
+        if got[0] != 0 or os.listdir(folder) != listed:
+            problems.append("-o %s: got %r, and the files %r" % (device, got, os.listdir(folder)))
+    # A name as long as the system allows, 255 characters, over an older file and new.
+    long_name = "r" * 251 + ".bin"
+    for what in ("new", "over an older file"):
+        got = runner.run(args + [long_name], cwd=folder)
+        if got[0] != 0 or read(long_name) != bytes(range(8)):
+            problems.append("a name of 255 characters, %s: got %r" % (what, got))
+    if os.path.exists(path(long_name)):
+        os.remove(path(long_name))
+    leftover = [name for top, _, names in os.walk(folder) for name in names
+                if name.endswith(".tmp")]
+    if leftover:
+        problems.append("temporary files left: %r" % leftover)
+
+
 def as_nobody(runner):
     """What a run as uid 65534 takes, for a test that root would pass by its rights. A program
     built for coverage writes its counts where that user may, not beside root's, and so says
@@ -570,15 +655,25 @@ def check_commit_refused(runner, problems):
     return None
 
 
+# What a Ctrl-C leaves as the exit status of a Windows program under Wine: the low byte of
+# STATUS_CONTROL_C_EXIT (C000013A).
+WINE_CONTROL_C = 0x3A
+
+
 def check_breaks(runner, problems, breaks):
-    """A break (SIGINT, SIGTERM, SIGHUP) sent at a random moment of a run that writes a set of
-    256 chips over an older set, many times: after each, either all the older files or all
-    the new ones, and never a temporary file left. Returns what the breaks left."""
+    """A break sent at a random moment of a run that writes a set of 256 chips over an older
+    set, many times: after each, either all the older files or all the new ones, and never a
+    temporary file left. Natively the break is SIGINT, SIGTERM or SIGHUP; under Wine it is
+    SIGINT, which Wine gives the program as the console's Ctrl-C, and the listing comes on
+    standard input, so that every break falls once the program runs, not in Wine's start.
+    Returns what the breaks left."""
     folder = os.path.join(runner.work, "breaks")
     os.makedirs(folder)
+    listing = crlf(b":0000", *[b"%02X" % (n & 0xFF) for n in range(0x8000)])
     with open(os.path.join(folder, "a.lst"), "wb") as f:
-        f.write(crlf(b":0000", *[b"%02X" % (n & 0xFF) for n in range(0x8000)]))
-    args = ["--base", "0", "--size", "64K", "--chip", "256", "a.lst", "-o", "ic.bin"]
+        f.write(listing)
+    args = ["--base", "0", "--size", "64K", "--chip", "256", "-o", "ic.bin"]
+    args += ["-"] if runner.wine else ["a.lst"]
     names = ["ic.%03d.bin" % n for n in range(256)]
 
     def chips():
@@ -591,37 +686,48 @@ def check_breaks(runner, problems, breaks):
                 data.append(f.read())
         return data, []
 
+    def start(extra):
+        """The run started, with its listing all sent, when it is on standard input."""
+        process = subprocess.Popen(runner.command(extra + args), cwd=folder, env=runner.env,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        if runner.wine:
+            process.stdin.write(listing)
+        process.stdin.close()
+        return process
+
     def write(extra):
-        got = runner.run(extra + args, cwd=folder)
-        if got[0] != 0:
-            problems.append("a run to break: got %r" % (got,))
+        status = start(extra).wait(TIME_LIMIT)
+        if status != 0:
+            problems.append("a run to break: got %r" % (status,))
         return chips()[0]
 
-    started = time.monotonic()
     new = write([])
-    took = time.monotonic() - started
+    started = time.monotonic()
     old = write(["--fill", "00"])
+    took = time.monotonic() - started
     rng = random.Random(34)
     left = {"old": 0, "new": 0}
-    kinds = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
+    kinds = (signal.SIGINT,) if runner.wine else (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
     for number in range(breaks):
         sent = kinds[number % len(kinds)]
-        process = subprocess.Popen(runner.command(args), cwd=folder, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        process = start([])
         time.sleep(rng.uniform(0, took * 1.2))
         process.send_signal(sent)
-        status = process.wait(60)
+        status = process.wait(TIME_LIMIT)
         data, strays = chips()
-        if data == old and status == -sent:
+        broken = WINE_CONTROL_C if runner.wine else -sent
+        if data == old and status == broken:
             left["old"] += 1
-        elif data == new and status in (0, -sent):
+        elif data == new and status in (0, broken):
             left["new"] += 1
             write(["--fill", "00"])
         else:
             mixed = data and sum(chip == new_chip for chip, new_chip in zip(data, new))
             problems.append("break %d (%s): status %d, %s" %
                             (number, sent.name, status,
-                             "left %r" % strays if data is None else
+                             "left %d files: %r..." % (len(strays), strays[:3])
+                             if data is None else
                              "%d of 256 chips new" % mixed))
             return left
     return left
@@ -829,7 +935,9 @@ def main():
                 skipped = check_commit_refused(runner, problems)
                 if skipped:
                     print("a rename refused at the commit: skipped, %s" % skipped)
-                left = check_breaks(runner, problems, 45)
+            else:
+                check_files_set_up_windows(runner, problems)
+            left = check_breaks(runner, problems, 30 if wine else 45)
             check_help(runner, problems)
             check_terminal(runner, problems)
             check_checksums(runner, problems, 3 if wine else 12)
