@@ -282,6 +282,9 @@ TABLE = [
      {"a.hex": crlf(b":01E00000AA75", b":010100003EC0", b":00000001FF")},
      ["--base", "E000", "-o", "a.bin", "a.hex"], 1,
      "a.hex:2: error: writes 0100, outside the image E000-E000" + OUTSIDE_HINT + "\n", {}),
+    ("a hex file that writes nothing: its lone LFs are line ends, and no hint of them",
+     {"a.hex": b"\n:00000001FF\n", "b.lst": crlf(b"; nothing")}, ["-o", "a.bin", "a.hex",
+     "b.lst"], 1, "a.hex:1: error: the listing writes no byte at all\n", {}),
     # A hex file's faults, each as hexlist says it; nothing is written.
     ("a wrong checksum", {"a.hex": crlf(b":010100003EC0", b":010101003EC1", b":00000001FF")},
      ["-o", "a.bin", "a.hex"], 1,
