@@ -80,7 +80,7 @@ void ListingOutput::PutRemark(std::string_view text) {
 
 std::string ListingOutput::SetStart(std::uint16_t address, bool meant, std::string where) {
   std::optional<Start>& start = place_.start;
-  if (start && start->meant && meant && start->address != address && start->where != where) {
+  if (start && start->meant && meant && start->address != address) {
     return "the start address " + HexText(address) + " is not the " + HexText(start->address) +
            " that " + start->where + " gives";
   }
