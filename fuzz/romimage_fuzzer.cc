@@ -60,8 +60,8 @@ bool IsHex(std::span<const std::uint8_t> file) {
   std::size_t step = 1;
   if (file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF) {
     at = 3;
-  } else if (file.size() >= 2 && ((file[0] == 0xFF && file[1] == 0xFE) ||
-                                  (file[0] == 0xFE && file[1] == 0xFF))) {
+  } else if (file.size() >= 2 &&
+             ((file[0] == 0xFF && file[1] == 0xFE) || (file[0] == 0xFE && file[1] == 0xFF))) {
     at = file[0] == 0xFF ? 2 : 3;
     step = 2;
   } else if (file.size() >= 2 && (file[0] == 0) != (file[1] == 0)) {

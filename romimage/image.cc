@@ -109,23 +109,22 @@ class LfCountingInput final : public BlockInput {
 void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
                                          std::uint64_t line) {
   // A binary's bytes have no line: the file is one.
-  const std::uint64_t claimed = before + std::max<std::uint64_t>(line, 1);
+  const std::uint64_t claimed = before_ + std::max<std::uint64_t>(line, 1);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     memory_.Claim(static_cast<std::uint16_t>(address + i), claimed);
   }
   memory_.WriteDataRecord(address, bytes, {});
-  next = static_cast<std::uint16_t>(address + bytes.size());
+  next_ = static_cast<std::uint16_t>(address + bytes.size());
 }
 
 template <class Read>
 FileVerdict ListingLoader::LoadRecords(const Read& read) {
   // The listing's bytes so far go into the memory first, so that later and earlier stay so.
   builder_.FlushRecord();
-  hexSink_.before = line_;
-  hexSink_.next.reset();
+  hexSink_.StartFile(line_);
   FileVerdict verdict = read(*hexReader_);
   line_ += std::max<std::uint64_t>(hexReader_->Lines(), 1);
-  if (hexSink_.next) builder_.SetOrigin(*hexSink_.next);
+  if (const auto next = hexSink_.Next()) builder_.SetOrigin(*next);
   return verdict;
 }
 

@@ -124,11 +124,18 @@ class ListingLoader {
     }
     int Failure() const override { return 0; }
 
-    std::uint64_t before = 0;           ///< The lines of the files before this one.
-    std::optional<std::uint16_t> next;  ///< The address after the file's last record so far.
+    /// A file starts after the `before` lines of the files before it.
+    void StartFile(std::uint64_t before) {
+      before_ = before;
+      next_.reset();
+    }
+    /// The address after the file's last record so far; none before its first.
+    std::optional<std::uint16_t> Next() const { return next_; }
 
    private:
     RomMemory& memory_;
+    std::uint64_t before_ = 0;
+    std::optional<std::uint16_t> next_;
   };
 
   /// Reads a hex file or a binary by `read`, its lines after those read so far.
