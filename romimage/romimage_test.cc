@@ -375,8 +375,8 @@ TEST(RomimageLoader, AHexFileToldByItsFirstLine) {
       {"\r\n\n  \t\r:0100000055AA", true},    // empty lines and blanks alone before it
       {":0100000055AA  \r\n", true},          // blanks after it
       {":01000000", false},                   // a listing's origin line is too short for a record
-      {":00000000", false},                  // nine characters
-      {":000000000", true},                  // ten, and the reader names what is wrong
+      {":00000000", false},                   // nine characters
+      {":000000000", true},                   // ten, and the reader names what is wrong
       {":0100\r\n:0100000055AA\r\n", false},  // the first line decides
       {" :0100000055AA", false},              // a blank before the mark
       {":0100 000055AA", false},              // a blank among the digits
@@ -438,7 +438,8 @@ TEST(RomimageLoader, AHexFilesLinesInEveryPiece) {
     host.files["a.lst"] = {Lines({":0100", "3E", "01"})};
     host.files["b.hex"] = {"\n:01E00000AA75\n:02010000AA02\n:00000001FF\n", piece};
     EXPECT_EQ(RunRomimage(host), 1);
-    EXPECT_EQ(host.error, "b.hex:3: error: the byte count is 2, but the record holds 1 data byte\n");
+    EXPECT_EQ(host.error,
+              "b.hex:3: error: the byte count is 2, but the record holds 1 data byte\n");
     host.files["b.hex"] = {"\n:01E00000AA75\n:020100003E0AB5\n:00000001FF\n", piece};
     host.error.clear();
     EXPECT_EQ(RunRomimage(host), 1);
