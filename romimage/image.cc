@@ -108,6 +108,8 @@ class LfCountingInput final : public BlockInput {
 
 void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
                                          std::uint64_t line) {
+  // A record of no data moves nothing, as in hexlist's listing.
+  if (bytes.empty()) return;
   // A binary's bytes have no line: the file is one.
   const std::uint64_t claimed = before_ + std::max<std::uint64_t>(line, 1);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
