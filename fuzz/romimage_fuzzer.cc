@@ -69,9 +69,10 @@ bool IsHex(std::span<const std::uint8_t> file) {
     step = 2;
   }
   for (; at < file.size(); at += step) text += static_cast<char>(file[at]);
+  text = text.substr(0, text.find('\x1a'));  // a Ctrl-Z ends the text
   std::size_t start = 0;
   for (;;) {
-    const std::size_t end = std::min(text.find_first_of("\r\n\x1a", start), text.size());
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
     std::string line = text.substr(start, end - start);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     if (!line.empty()) {

@@ -303,14 +303,16 @@ bool IsHexFile(std::span<const std::uint8_t> start) {
     first = start[0] == 0 ? 1 : 0;
     step = 2;
   }
-  // The first line that is not empty (blanks alone are empty), up to its blanks at the end.
+  // The first line that is not empty (blanks alone are empty), up to its blanks at the end; a
+  // Ctrl-Z ends the text, and a file that it ends before any record is none.
   std::size_t length = 0;
   std::size_t blanks = 0;
   std::uint8_t mark = 0;
   bool digits = true;
   for (std::size_t at = first; at < start.size(); at += step) {
     const std::uint8_t byte = start[at];
-    if (byte == Cr || byte == Lf || byte == Sub) {
+    if (byte == Sub) break;
+    if (byte == Cr || byte == Lf) {
       if (length > 0) break;
       blanks = 0;
       continue;

@@ -383,6 +383,8 @@ TEST(RomimageLoader, AHexFileToldByItsFirstLine) {
       {":0100000055AG", false},
       {"s104E0020316", false},  // the mark as the formats write it
       {"; :0100000055AA", false},
+      {"\r\n\x1A:0100000055AA", false},  // a Ctrl-Z ends the text before the record
+      {":0100000055AA\x1A", true},
       {"\xEF\xBB\xBF:0100000055AA", true},  // a byte order mark, which the reader names
       {std::string("\xFF\xFE:\0"
                    "0\0"
