@@ -87,6 +87,11 @@ TEST(RomimageOptions, CommandLine) {
     EXPECT_EQ(Parse({"--lanes", lanes}).error,
               "invalid --lanes '" + std::string(lanes) + "': give 1, 2 or 4");
   }
+  // --binary as hexlist takes it: the last one given counts.
+  EXPECT_EQ(Parse({"--binary", "0xE000", "--binary=100"}).options.binary, 0x100U);
+  EXPECT_FALSE(Parse({"-o", "r"}).options.binary);
+  EXPECT_EQ(Parse({"--binary", "E00G"}).error,
+            "invalid --binary 'E00G': give an address in hex, such as E000 or 0xE000");
   EXPECT_EQ(Parse({"--overlap=first"}).error,
             "invalid --overlap 'first': give last, or error (the default)");
   // The window must lie within 0000 to FFFF, and lanes and chips must divide it evenly.
