@@ -8,9 +8,15 @@
 // and 2 the base, 3 and 4 the size (0 for 64K), 5 the fill byte, 6 the chip size (1 << the low
 // four bits) and how the sizes are spelled, 7 the size of the pieces that reads give (0: the
 // whole file at once); the rest is the listing, cut in the middle for two files.
+//
+// A file whose first line that is not empty is a record is a hex file, which romimage reads as
+// `hexlist FILE | romimage` would: the model takes hexlist's listing of it in its place, its
+// bytes from where its records put them, and where hexlist refuses it, romimage must refuse it
+// with hexlist's own line.
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "hexlist/hexlist.h"
 #include "romimage/romimage.h"
 #include "tests/support/fake_host.h"
 
@@ -43,12 +50,63 @@ std::string Spelled(std::uint32_t size, unsigned how) {
   return text;
 }
 
+/// Whether `file` is a hex file: after a UTF-8 byte order mark, or in the characters of UTF-16
+/// text, its first line that is not empty starts with ':' or 'S', then hex digits alone, ten
+/// characters or more; blanks alone make an empty line, and a line may end with blanks.
+bool IsHex(std::span<const std::uint8_t> file) {
+  file = file.first(std::min<std::size_t>(file.size(), 4096));  // what romimage looks at
+  std::string text;
+  std::size_t at = 0;
+  std::size_t step = 1;
+  if (file.size() >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF) {
+    at = 3;
+  } else if (file.size() >= 2 &&
+             ((file[0] == 0xFF && file[1] == 0xFE) || (file[0] == 0xFE && file[1] == 0xFF))) {
+    at = file[0] == 0xFF ? 2 : 3;
+    step = 2;
+  } else if (file.size() >= 2 && (file[0] == 0) != (file[1] == 0)) {
+    at = file[0] == 0 ? 1 : 0;
+    step = 2;
+  }
+  for (; at < file.size(); at += step) text += static_cast<char>(file[at]);
+  text = text.substr(0, text.find('\x1a'));  // a Ctrl-Z ends the text
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    std::string line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty()) {
+      if (line.size() < 10 || (line[0] != ':' && line[0] != 'S')) return false;
+      return std::all_of(line.begin() + 1, line.end(),
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    }
+    if (end == text.size()) return false;
+    start = end + 1;
+  }
+}
+
+/// hexlist's run on `file`, named `name`: its status, listing and error.
+struct Listed {
+  int status;
+  std::string listing;
+  std::string error;
+};
+
+Listed ListHex(const std::string& name, std::span<const std::uint8_t> file) {
+  hexconv::FakeHost host;
+  host.arguments = {name};
+  host.files[name] = {std::string(reinterpret_cast<const char*>(file.data()), file.size())};
+  const int status = hexconv::hexlist::RunHexlist(host);
+  return {status, std::move(host.output), std::move(host.error)};
+}
+
 /// The memory that listings give, read by the rules as a user reads them: lines end with CR LF
 /// or a lone CR, a SUB ends the file, 255 bytes of a line count, the first byte decides.
 struct Model {
   std::array<int, 0x10000> byte{};  // -1: not written
   std::array<bool, 0x10000> conflict{};
   std::uint16_t address = 0;
+  std::size_t written = 0;  // data lines taken
 
   Model() { byte.fill(-1); }
 
@@ -74,6 +132,7 @@ struct Model {
       if (byte[address] >= 0 && byte[address] != data && !overlapLast) conflict[address] = true;
       byte[address] = data;
       ++address;
+      ++written;
     }
   }
 
@@ -93,6 +152,17 @@ struct Model {
       if (kept++ < 255) line += static_cast<char>(c);
     }
     Line(line, overlapLast);
+  }
+
+  /// hexlist's listing of a hex file: its data from 0000 unless it says where, and the next
+  /// listing on after its last byte, or where the one before left off if it has none.
+  void Hex(const std::string& listing, bool overlapLast) {
+    const std::uint16_t before = address;
+    const std::size_t lines = written;
+    address = 0;
+    File(std::span(reinterpret_cast<const std::uint8_t*>(listing.data()), listing.size()),
+         overlapLast);
+    if (written == lines) address = before;
   }
 };
 
@@ -152,8 +222,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static Model model;
   model = Model();
-  model.File(listing.first(cut), overlapLast);
-  model.File(listing.subspan(cut), overlapLast);
+  const std::string names[] = {"a.lst", "b.lst"};
+  const std::span<const std::uint8_t> files[] = {listing.first(cut), listing.subspan(cut)};
+  for (std::size_t f = 0; f < (cut < listing.size() ? 2U : 1U); ++f) {
+    if (!IsHex(files[f])) {
+      model.File(files[f], overlapLast);
+      continue;
+    }
+    const Listed listed = ListHex(names[f], files[f]);
+    if (listed.status != 0) {
+      if (status != listed.status || host.error != listed.error) {
+        Differ("a hex file that hexlist refuses is not refused with its line");
+      }
+      return 0;
+    }
+    model.Hex(listed.listing, overlapLast);
+  }
   std::uint32_t lowest = 0x10000;
   std::uint32_t highest = 0;
   for (std::uint32_t a = 0; a < 0x10000; ++a) {

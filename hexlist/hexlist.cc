@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "frame/tool.h"
-#include "frame/values.h"
+#include "hexfile/hex_file_reader.h"
 #include "hexlist/held_input.h"
-#include "hexlist/hex_file_reader.h"
 #include "hexlist/listing_output.h"
 
 namespace hexconv::hexlist {
@@ -23,13 +22,7 @@ namespace hexconv::hexlist {
 namespace {
 
 /// The one option, whose row is the table's first.
-constexpr std::array<OptionRow, 1> Options{{
-    {"binary", 0, "ADDR",
-     "read the files as raw bytes, the first loaded at ADDR\n"
-     "(1 to 4 hex digits, such as E000 or 0xE000) and each\n"
-     "next one right after it",
-     AddressValue<4>, AddressHint},
-}};
+constexpr std::array<OptionRow, 1> Options{{BinaryOption}};
 
 /// The most bytes of a file that cannot be read twice (a pipe) that are held in memory while it
 /// is checked: far more than any hex file of a 16-bit machine.

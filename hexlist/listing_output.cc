@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/hex.h"
+#include "core/text.h"
 
 namespace hexconv::hexlist {
 
@@ -40,7 +41,8 @@ void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
   fill_ += 1 + digits.size() + LineEnd.size();
 }
 
-void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                            std::uint64_t /*line*/) {
   if (bytes.empty()) return;
   if (address != place_.next) {
     PutAddressLine(':', address);
@@ -76,8 +78,18 @@ void ListingOutput::PutRemark(std::string_view text) {
   fill_ += 2 + text.size() + LineEnd.size();
 }
 
+std::string ListingOutput::SetStart(std::uint16_t address, bool meant, std::string where) {
+  std::optional<Start>& start = place_.start;
+  if (start && start->meant && meant && start->address != address) {
+    return "the start address " + HexText(address) + " is not the " + HexText(start->address) +
+           " that " + start->where + " gives";
+  }
+  if (!start || (meant && !start->meant)) start = Start{address, meant, std::move(where)};
+  return {};
+}
+
 void ListingOutput::Finish() {
-  if (place_.start) PutAddressLine('$', *place_.start);
+  if (place_.start) PutAddressLine('$', place_.start->address);
   Flush();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "romimage/image.h"
 
+#include <algorithm>
+
 #include "core/convert_listing.h"
 #include "core/listing_reader.h"
 #include "frame/block_input.h"
@@ -104,12 +106,51 @@ class LfCountingInput final : public BlockInput {
 
 }  // namespace
 
-FileRead ListingLoader::Load(InputFile& file) {
+void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                                         std::uint64_t line) {
+  // A record of no data moves nothing, as in hexlist's listing.
+  if (bytes.empty()) return;
+  // A binary's bytes have no line: the file is one.
+  const std::uint64_t claimed = before_ + std::max<std::uint64_t>(line, 1);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    memory_.Claim(static_cast<std::uint16_t>(address + i), claimed);
+  }
+  memory_.WriteDataRecord(address, bytes, {});
+  next_ = static_cast<std::uint16_t>(address + bytes.size());
+}
+
+template <class Read>
+FileVerdict ListingLoader::LoadRecords(const Read& read) {
+  // The listing's bytes so far go into the memory first, so that later and earlier stay so.
+  builder_.FlushRecord();
+  hexSink_.StartFile(line_);
+  FileVerdict verdict = read(*hexReader_);
+  line_ += std::max<std::uint64_t>(hexReader_->Lines(), 1);
+  if (const auto next = hexSink_.Next()) builder_.SetOrigin(*next);
+  return verdict;
+}
+
+FileVerdict ListingLoader::Load(InputFile& file, std::string_view name) {
+  const std::uint64_t loneLfs = loneLfs_;
   LfCountingInput input(file, loneLfs_);
+  if (IsHexFile(input.Start(HexFileSample))) {
+    FileVerdict verdict =
+        LoadRecords([&](HexFileReader& reader) { return reader.Read(input, name); });
+    // A hex file's lines may end with LF alone; the block input holds a failed read's code.
+    loneLfs_ = loneLfs;
+    if (verdict.kind == FileVerdict::Kind::ReadFailed) verdict.code = input.FailureCode();
+    return verdict;
+  }
   ListingReader reader(input);
   FileOfMany lines{memory_, builder_};
   line_ = ConvertListing(reader, lines, lines, line_);
-  return input.Read();
+  const FileRead read = input.Read();
+  if (read.read) return {};
+  return {FileVerdict::Kind::ReadFailed, 0, {}, read.code};
+}
+
+FileVerdict ListingLoader::LoadBinary(InputFile& file, std::uint32_t& address) {
+  return LoadRecords([&](HexFileReader& reader) { return reader.ReadBinary(file, address); });
 }
 
 }  // namespace hexconv::romimage

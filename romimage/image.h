@@ -4,12 +4,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "core/record_builder.h"
 #include "core/record_writer.h"
 #include "frame/block_input.h"
 #include "frame/host.h"
+#include "hexfile/hex_file_reader.h"
 
 namespace hexconv::romimage {
 
@@ -66,10 +71,17 @@ class RomMemory {
 
 /// Reads listings in turn, as one, into a RomMemory: each file by the converters' own loop
 /// (ConvertListing) into one record builder, whose address goes on from one file to the next, and
-/// each data line's number claimed for its address before the builder takes the byte.
+/// each data line's number claimed for its address before the builder takes the byte. A hex file
+/// among them (IsHexFile) is read by hexlist's reader, each byte claimed for its record's line,
+/// and the next listing goes on after its last record, as after the listing that hexlist makes
+/// of it; a binary is read whole, as one line.
 class ListingLoader {
  public:
-  explicit ListingLoader(RomMemory& memory) : memory_(memory), builder_(memory) {}
+  explicit ListingLoader(RomMemory& memory)
+      : memory_(memory),
+        builder_(memory),
+        hexSink_(memory),
+        hexReader_(std::make_unique<HexFileReader>(hexSink_)) {}
 
   /// Starts again with no line read and the builder as at a new run; `keepLater` as for
   /// RomMemory::Clear.
@@ -80,8 +92,12 @@ class ListingLoader {
   /// The same, with the rule for an address written twice as it was.
   void Reset();
 
-  /// Reads `file` from its first byte to its end (a SUB byte, or the end of the file).
-  FileRead Load(InputFile& file);
+  /// Reads `file`, named `name`, from its first byte to its end (a SUB byte, or the end of the
+  /// file): a listing, or a hex file, whose fault ends the reading.
+  FileVerdict Load(InputFile& file, std::string_view name);
+
+  /// Reads `file` as raw bytes loaded from `address` on, and moves `address` past them.
+  FileVerdict LoadBinary(InputFile& file, std::uint32_t& address);
 
   /// Closes the last record: the memory is then complete.
   void Finish() { builder_.Finish(); }
@@ -89,12 +105,48 @@ class ListingLoader {
   /// The lines read so far, in all files.
   std::uint64_t Lines() const { return line_; }
 
-  /// The LF bytes read so far, in all files, that no CR comes just before: no line ends there.
+  /// The LF bytes read so far, in all listings, that no CR comes just before: no line ends there.
   std::uint64_t LoneLfs() const { return loneLfs_; }
 
  private:
+  /// A hex file's data into the memory, each byte claimed for its line counted over all files.
+  class HexInMemory final : public HexSink {
+   public:
+    explicit HexInMemory(RomMemory& memory) : memory_(memory) {}
+
+    void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                 std::uint64_t line) override;
+    void PutRemark(std::string_view /*text*/) override {}
+    /// A start address has no place in an image, whichever files give one.
+    std::string SetStart(std::uint16_t /*address*/, bool /*meant*/,
+                         std::string /*where*/) override {
+      return {};
+    }
+    int Failure() const override { return 0; }
+
+    /// A file starts after the `before` lines of the files before it.
+    void StartFile(std::uint64_t before) {
+      before_ = before;
+      next_.reset();
+    }
+    /// The address after the file's last record so far; none before its first.
+    std::optional<std::uint16_t> Next() const { return next_; }
+
+   private:
+    RomMemory& memory_;
+    std::uint64_t before_ = 0;
+    std::optional<std::uint16_t> next_;
+  };
+
+  /// Reads a hex file or a binary by `read`, its lines after those read so far.
+  template <class Read>
+  FileVerdict LoadRecords(const Read& read);
+
   RomMemory& memory_;
   RecordBuilder<RomMemory> builder_;
+  HexInMemory hexSink_;
+  // Its blocks are too large for a stack.
+  std::unique_ptr<HexFileReader> hexReader_;
   std::uint64_t line_ = 0;
   std::uint64_t loneLfs_ = 0;
   bool keepLater_ = false;

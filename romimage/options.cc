@@ -9,6 +9,7 @@
 #include "core/hex.h"
 #include "core/text.h"
 #include "frame/values.h"
+#include "hexfile/hex_file_reader.h"
 
 namespace hexconv::romimage {
 
@@ -24,6 +25,7 @@ enum Row : std::size_t {
   Output,
   Crop,
   Overlap,
+  Binary,
   Verbose,
   Sum,
   Checksum,
@@ -47,7 +49,7 @@ std::optional<std::uint32_t> OverlapValue(std::string_view text) {
 constexpr std::string_view SizeHint =
     "give bytes in decimal, with K for 1024, or in hex after 0x: 8K, 8192, 0x2000; at most 64K";
 
-constexpr std::array<OptionRow, 12> Table{{
+constexpr std::array<OptionRow, 13> Table{{
     {"base", 0, "ADDR",
      "the CPU address of the image's first byte, in hex\n"
      "(E000, 0xE000); default: the lowest address written",
@@ -75,6 +77,7 @@ constexpr std::array<OptionRow, 12> Table{{
     {"crop", 0, {}, "leave out the bytes that lie outside the image"},
     {"overlap", 0, "last", "keep the later byte of an address written twice", OverlapValue,
      "give last, or error (the default)"},
+    BinaryOption,
     {"verbose",
      'v',
      {},
@@ -147,6 +150,9 @@ std::string TakeOptions(const CommandLine& line, Options& options) {
         break;
       case Overlap:
         options.overlapLast = given.number == 1;
+        break;
+      case Binary:
+        options.binary = given.number;
         break;
       case Verbose:
         options.verbose = true;

@@ -28,9 +28,11 @@ struct Options {
   bool verbose = false;               ///< -v: a line for each file written.
   bool crop = false;                  ///< --crop: bytes outside the window are left out.
   bool overlapLast = false;           ///< --overlap=last: a later byte replaces an earlier one.
-  std::vector<NamedSum> sums;         ///< --sum: what -v gives of each file, in order.
-  std::vector<Check> checks;          ///< --checksum: worked in the order given.
-  bool listChecksums = false;         ///< --list-checksums: the catalogue, and nothing else.
+  /// --binary: every file is raw bytes, the first loaded at this address.
+  std::optional<std::uint32_t> binary;
+  std::vector<NamedSum> sums;  ///< --sum: what -v gives of each file, in order.
+  std::vector<Check> checks;   ///< --checksum: worked in the order given.
+  bool listChecksums = false;  ///< --list-checksums: the catalogue, and nothing else.
 };
 
 /// romimage's table of options, by which its command line is read.

@@ -28,9 +28,10 @@ class LineNames {
  public:
   explicit LineNames(std::size_t files) { files_.reserve(files); }
 
-  /// The file `name` starts after the `before` lines of those before it.
-  void Start(std::string name, std::uint64_t before) {
-    files_.push_back({std::move(name), before, before});
+  /// The file `name` starts after the `before` lines of those before it; a `binary` is one
+  /// line, named by the file's name alone.
+  void Start(std::string name, std::uint64_t before, bool binary) {
+    files_.push_back({std::move(name), before, before, binary});
   }
   /// The current file ends after `lines` lines of all the files.
   void End(std::uint64_t lines) { files_.back().end = lines; }
@@ -39,6 +40,7 @@ class LineNames {
   /// a listing that has no lines.
   std::string Name(std::uint64_t line) const {
     const File& file = Find(line);
+    if (file.binary) return file.name;
     return file.name + ":" + std::to_string(line > file.before ? line - file.before : 1);
   }
 
@@ -54,6 +56,7 @@ class LineNames {
     std::string name;
     std::uint64_t before;
     std::uint64_t end;
+    bool binary;
   };
 
   /// The file of `line`; the first file for none.
@@ -300,17 +303,31 @@ std::string CheckSumsFit(const std::vector<ImageFile>& imageFiles,
   return {};
 }
 
-/// Reads the listings in turn into `loader`; 0, or the exit status 2 after a file that could
-/// not be read.
+/// Reads the files in turn into `loader`: listings and hex files, or with --binary raw bytes,
+/// each next one right after the one before; 0, or the exit status 1 after a hex file's fault,
+/// which is said as hexlist says it, or 2 after a file that could not be read.
 int ReadListings(const ToolRun& run, const Options& options, ListingLoader& loader,
                  LineNames& names) {
   loader.Reset(options.overlapLast);
+  std::uint32_t address = options.binary.value_or(0);
   for (const NamedFile file : EachFile(run.host, run.line.files)) {
     if (!file.input) return run.Say(file.name, file.reason);
-    names.Start(file.name, loader.Lines());
-    const FileRead outcome = loader.Load(*file.input);
+    names.Start(file.name, loader.Lines(), options.binary.has_value());
+    const FileVerdict outcome = options.binary ? loader.LoadBinary(*file.input, address)
+                                               : loader.Load(*file.input, file.name);
     names.End(loader.Lines());
-    if (!outcome.read) return run.Say(file.name, run.host.Describe(outcome.code));
+    switch (outcome.kind) {
+      case FileVerdict::Kind::ReadFailed:
+        return run.Say(file.name, run.host.Describe(outcome.code));
+      case FileVerdict::Kind::Fault: {
+        std::string where = file.name;
+        if (outcome.line > 0) where += ":" + std::to_string(outcome.line);
+        run.host.WriteError(where + ": error: " + outcome.text + "\n");
+        return 1;
+      }
+      case FileVerdict::Kind::Read:
+        break;
+    }
   }
   loader.Finish();
   return 0;
@@ -436,15 +453,18 @@ constexpr std::string_view About =
     "Reads byte listings as ihexconv and srecconv read them, in turn as one\n"
     "listing, and writes the ROM image that they give: the chip's bytes from chip\n"
     "address 0, those that the listing does not write at the erased value FF.\n"
+    "A file whose first line is a record is an Intel HEX or S-record file, read\n"
+    "strictly as hexlist reads it, each byte where its record puts it.\n"
     "With no FILE, or when FILE is -, reads standard input.\n";
 
 constexpr std::string_view After =
     "Files are numbered chip by chip, and lane by lane within a chip. Without -o,\n"
     "or with -o -, the one image goes to standard output, but never to a terminal.\n"
-    "Exit status: 0 when the images are written; 1 when the listing does not fit\n"
-    "what was asked (FILE:LINE: error: TEXT on standard error) or the image does\n"
-    "not allow a --checksum, and nothing is written; 2 for a wrong command line, a\n"
-    "file that could not be read or an image that could not be written.\n";
+    "Exit status: 0 when the images are written; 1 when a hex file is not sound,\n"
+    "the listing does not fit what was asked (FILE:LINE: error: TEXT on standard\n"
+    "error) or the image does not allow a --checksum, and nothing is written; 2\n"
+    "for a wrong command line, a file that could not be read or an image that\n"
+    "could not be written.\n";
 
 // A plain object rather than a function's static, which would need a guard: its table is
 // another file's, so it cannot be constexpr as the other tools' are.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "hexfile/hex_file_reader.h"
 #include "romimage/checks.h"
 #include "romimage/image.h"
 #include "romimage/options.h"
@@ -86,6 +87,11 @@ TEST(RomimageOptions, CommandLine) {
     EXPECT_EQ(Parse({"--lanes", lanes}).error,
               "invalid --lanes '" + std::string(lanes) + "': give 1, 2 or 4");
   }
+  // --binary as hexlist takes it: the last one given counts.
+  EXPECT_EQ(Parse({"--binary", "0xE000", "--binary=100"}).options.binary, 0x100U);
+  EXPECT_FALSE(Parse({"-o", "r"}).options.binary);
+  EXPECT_EQ(Parse({"--binary", "E00G"}).error,
+            "invalid --binary 'E00G': give an address in hex, such as E000 or 0xE000");
   EXPECT_EQ(Parse({"--overlap=first"}).error,
             "invalid --overlap 'first': give last, or error (the default)");
   // The window must lie within 0000 to FFFF, and lanes and chips must divide it evenly.
@@ -360,6 +366,100 @@ TEST(RomimageLoader, EachByteCarriesItsLineThroughTheWholeBlockPath) {
           << "pieces of " << piece;
     }
   }
+}
+
+// A file is a hex file when its first line that is not empty is a record: its mark, then hex
+// digits alone, ten characters or more; the reader then names a fault or an encoding.
+TEST(RomimageLoader, AHexFileToldByItsFirstLine) {
+  const struct {
+    std::string start;
+    bool hex;
+  } rows[] = {
+      {":0100000055AA\r\n", true},
+      {"S104E0020316\n", true},
+      {"\r\n\n  \t\r:0100000055AA", true},    // empty lines and blanks alone before it
+      {":0100000055AA  \r\n", true},          // blanks after it
+      {":01000000", false},                   // a listing's origin line is too short for a record
+      {":00000000", false},                   // nine characters
+      {":000000000", true},                   // ten, and the reader names what is wrong
+      {":0100\r\n:0100000055AA\r\n", false},  // the first line decides
+      {" :0100000055AA", false},              // a blank before the mark
+      {":0100 000055AA", false},              // a blank among the digits
+      {":0100000055AG", false},
+      {"s104E0020316", false},  // the mark as the formats write it
+      {"; :0100000055AA", false},
+      {"\r\n\x1A:0100000055AA", false},  // a Ctrl-Z ends the text before the record
+      {":0100000055AA\x1A", true},
+      {"\xEF\xBB\xBF:0100000055AA", true},  // a byte order mark, which the reader names
+      {std::string("\xFF\xFE:\0"
+                   "0\0"
+                   "1\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "5\0",
+                   22),
+       true},
+      {std::string("\0:\0"
+                   "0\0"
+                   "1\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "5",
+                   20),
+       true},
+      {std::string(":\0"
+                   "0\0"
+                   "1\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "0\0"
+                   "5\0",
+                   20),
+       true},
+      {"", false},
+  };
+  for (const auto& row : rows) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(row.start.data()),
+                          row.start.size());
+    EXPECT_EQ(IsHexFile(bytes), row.hex) << row.start;
+  }
+}
+
+// A hex file in pieces of every size: each byte named by its record's line, after the lines of
+// the listing before it; a failed read of a hex file is said as a listing's is.
+TEST(RomimageLoader, AHexFilesLinesInEveryPiece) {
+  for (const std::size_t piece : {SIZE_MAX, std::size_t{1}, std::size_t{5}}) {
+    FakeHost host;
+    host.arguments = {"-o", "a.bin", "a.lst", "b.hex"};
+    host.files["a.lst"] = {Lines({":0100", "3E", "01"})};
+    host.files["b.hex"] = {"\n:01E00000AA75\n:02010000AA02\n:00000001FF\n", piece};
+    EXPECT_EQ(RunRomimage(host), 1);
+    EXPECT_EQ(host.error,
+              "b.hex:3: error: the byte count is 2, but the record holds 1 data byte\n");
+    host.files["b.hex"] = {"\n:01E00000AA75\n:020100003E0AB5\n:00000001FF\n", piece};
+    host.error.clear();
+    EXPECT_EQ(RunRomimage(host), 1);
+    EXPECT_EQ(host.error,
+              "b.hex:3: error: writes 0101 with 0A, which a.lst:3 wrote with 01; give each "
+              "address one byte, or --overlap=last to keep the later one\n")
+        << "pieces of " << piece;
+  }
+  FakeHost failed;
+  failed.arguments = {"a.hex"};
+  failed.files["a.hex"] = {":01E00000AA75\r\n:00000001FF\r\n", 4, 17};
+  EXPECT_EQ(RunRomimage(failed), 2);
+  EXPECT_EQ(failed.error, "romimage: a.hex: error 5\n");
 }
 
 TEST(RomimageRun, EveryFileCompleteBeforeAnyTakesItsName) {

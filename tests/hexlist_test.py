@@ -319,6 +319,9 @@ def check_command_line(runner, problems):
            "other.s19:2: error: the start address 0200 is not the 0100 that a.hex:2 gives\n")
     expect("the same start twice", runner.run([a, a]), 0,
            listing(":0100", *data_lines(ABC), ":0100", *data_lines(ABC), "$0100"), "")
+    again = runner.file("again.hex", crlf(ihex(0, 0x100, ABC), ihex(1, 0x100)))
+    expect("the same start in two files", runner.run([a, again]), 0,
+           listing(":0100", *data_lines(ABC), ":0100", *data_lines(ABC), "$0100"), "")
     dashed = runner.file("-x.hex", crlf(END))
     expect("a file named after --", runner.run(["--", dashed]), 0, listing("$0000"), "")
     bad = runner.file("bad.hex", crlf(ihex(0, 0, ABC, checksum=0), END))

@@ -41,6 +41,10 @@ def image(size, fill=0xFF, **at):
 
 
 MONITOR = crlf(b":0100", b"3E", b"01", b"C9", b"$0100")
+# MONITOR as ihexconv writes it, and three bytes at E000 as S-records of two kinds.
+MONITOR_HEX = crlf(b":030100003E01C9F4", b":00010001FE")
+S19 = crlf(b"S00800004844522031C8", b"S20600E000010216", b"S104E0020316", b"S5030002FA",
+           b"S903E0001C")
 # Eight bytes from E000: 00 to 07.
 COUNT8 = crlf(b":E000", *[b"%02X" % i for i in range(8)])
 OUTSIDE_HINT = ("; give --base and --size for an image that holds it, or --crop to leave "
@@ -237,6 +241,92 @@ TABLE = [
      ["--base", "8000", "--size", "1", "-o", "a.bin", "a.lst"], 1,
      "a.lst:2: error: writes F000, outside the image 8000-8000 (2 addresses lie outside it)" +
      OUTSIDE_HINT + "\n", {}),
+    # Hex files, told by their first line that is not empty, read by hexlist's reader: the
+    # image is the listing's, a fault is hexlist's, and a line that writes an address is the
+    # hex file's own.
+    ("an Intel HEX file: the listing's image, its start address passed over",
+     {"a.hex": MONITOR_HEX}, ["-o", "a.bin", "a.hex"], 0, "", {"a.bin": b"\x3e\x01\xc9"}),
+    ("S-records with LF line ends, a header, an empty line first and blanks after a record",
+     {"a.s19": b"\n" + S19.replace(b"\r\n", b" \n")}, ["-o", "a.bin", "a.s19"], 0, "",
+     {"a.bin": b"\x01\x02\x03"}),
+    ("Intel HEX with an 02 record's segment and an 04 record, and standard input",
+     {"-": crlf(b":020000020F00ED", b":020010001122BB", b":020000040000FA", b":01E00000AA75",
+                b":00000001FF")}, ["--base", "E000", "--size", "0x1012", "-o", "a.bin"], 0, "",
+     {"a.bin": image(0x1012, o0=b"\xaa", o1010=b"\x11\x22")}),
+    ("two hex files that give two start addresses: a start has no place in an image",
+     {"a.hex": crlf(b":0400000300000100F8", b":010100003EC0", b":00000001FF"),
+      "b.hex": crlf(b":0400000300000200F7", b":010101003EBF", b":00000001FF")},
+     ["-o", "a.bin", "a.hex", "b.hex"], 0, "", {"a.bin": b"\x3e\x3e"}),
+    ("a listing after a hex file goes on after its last record, as after hexlist's listing",
+     {"a.hex": MONITOR_HEX, "b.lst": crlf(b"AA")}, ["-o", "a.bin", "a.hex", "b.lst"], 0, "",
+     {"a.bin": b"\x3e\x01\xc9\xaa"}),
+    ("a record of no data is none of those: the listing goes on after the one before it",
+     {"a.hex": crlf(b":030100003E01C9F4", b":00E0000020", b":00000001FF"), "b.lst": crlf(b"AA")},
+     ["-o", "a.bin", "a.hex", "b.lst"], 0, "", {"a.bin": b"\x3e\x01\xc9\xaa"}),
+    ("a listing's origin line is no record: the file is a listing",
+     {"a.lst": crlf(b"", b":0100", b"3E")}, ["-o", "a.bin", "a.lst"], 0, "", {"a.bin": b"\x3e"}),
+    ("an address that a listing and then a hex file write: both named by their lines",
+     {"a.lst": crlf(b"; boot", b":0100", b"3F"), "b.hex": MONITOR_HEX},
+     ["-o", "a.bin", "a.lst", "b.hex"], 1,
+     "b.hex:1: error: writes 0100 with 3E, which a.lst:3 wrote with 3F" + OVERLAP_HINT + "\n", {}),
+    ("an address that a hex file and then a listing write: both named by their lines",
+     {"a.s19": S19, "b.lst": crlf(b":E001", b"22")}, ["-o", "a.bin", "a.s19", "b.lst"], 1,
+     "b.lst:2: error: writes E001 with 22, which a.s19:2 wrote with 02" + OVERLAP_HINT + "\n",
+     {}),
+    ("two hex files that write one address: the later's line and the earlier's",
+     {"a.hex": MONITOR_HEX, "b.hex": crlf(b":01E00000AA75", b":010100003FBF", b":00000001FF")},
+     ["-o", "a.bin", "a.hex", "b.hex"], 1,
+     "b.hex:2: error: writes 0100 with 3F, which a.hex:1 wrote with 3E" + OVERLAP_HINT + "\n",
+     {}),
+    ("--overlap=last across a listing and a hex file keeps the later byte",
+     {"a.lst": crlf(b":0101", b"77", b"88", b"99"), "b.hex": MONITOR_HEX},
+     ["--overlap=last", "-o", "a.bin", "a.lst", "b.hex"], 0, "", {"a.bin": b"\x3e\x01\xc9\x99"}),
+    ("outside the image: named by the hex file's line",
+     {"a.hex": crlf(b":01E00000AA75", b":010100003EC0", b":00000001FF")},
+     ["--base", "E000", "-o", "a.bin", "a.hex"], 1,
+     "a.hex:2: error: writes 0100, outside the image E000-E000" + OUTSIDE_HINT + "\n", {}),
+    ("a hex file that writes nothing: its lone LFs are line ends, and no hint of them",
+     {"a.hex": b"\n:00000001FF\n", "b.lst": crlf(b"; nothing")}, ["-o", "a.bin", "a.hex",
+     "b.lst"], 1, "a.hex:1: error: the listing writes no byte at all\n", {}),
+    # A hex file's faults, each as hexlist says it; nothing is written.
+    ("a wrong checksum", {"a.hex": crlf(b":010100003EC0", b":010101003EC1", b":00000001FF")},
+     ["-o", "a.bin", "a.hex"], 1,
+     "a.hex:2: error: wrong checksum: the record has C1, its bytes give BF\n", {}),
+    ("a record after the end record",
+     {"a.lst": MONITOR, "b.hex": MONITOR_HEX + crlf(b":010100003EC0")},
+     ["-o", "a.bin", "a.lst", "b.hex"], 1,
+     "b.hex:3: error: a record after the end record of line 2\n", {}),
+    ("data past FFFF", {"a.hex": crlf(b":020000040001F9", b":0100000055AA", b":00000001FF")},
+     ["-o", "a.bin", "a.hex"], 1, "a.hex:2: error: the data runs from 10000 to 10000, past "
+     "FFFF: a 16-bit listing cannot hold it\n", {}),
+    ("an S5 count that is not the data records'",
+     {"a.s19": S19.replace(b"S5030002FA", b"S5030003F9")}, ["-o", "a.bin", "a.s19"], 1,
+     "a.s19:4: error: the record count (S5) is 3, but 2 data records come before it\n", {}),
+    ("a UTF-8 byte order mark", {"a.hex": b"\xef\xbb\xbf" + MONITOR_HEX}, ["-o", "a.bin",
+     "a.hex"], 1, "a.hex:1: error: the file starts with a UTF-8 byte order mark; save it "
+     "without one\n", {}),
+    ("UTF-16 with its byte order mark", {"a.hex": MONITOR_HEX.decode().encode("utf-16")},
+     ["-o", "a.bin", "a.hex"], 1, "a.hex:1: error: the file is UTF-16 text (it starts with a "
+     "UTF-16 byte order mark); save it as ASCII text\n", {}),
+    ("UTF-16 without one", {"a.hex": MONITOR_HEX.decode().encode("utf-16-be")},
+     ["-o", "a.bin", "a.hex"], 1, "a.hex:1: error: the file looks like UTF-16 text (every other "
+     "byte is NUL); save it as ASCII text\n", {}),
+    ("NUL padding with no Ctrl-Z", {"a.hex": MONITOR_HEX + bytes(16)}, ["-o", "a.bin", "a.hex"],
+     1, "a.hex:3: error: the line is NUL padding, with no Ctrl-Z before it to end the file's "
+     "text\n", {}),
+    # --binary: every file raw bytes, each right after the one before, as hexlist reads them.
+    ("--binary: two files, the second right after the first",
+     {"a.rom": b"\x3e\x01", "b.rom": b"\xc9"}, ["--binary", "0xE000", "-v", "-o", "a.bin",
+     "a.rom", "b.rom"], 0, "a.bin: E000-E002 lane 0 sum 0108\n", {"a.bin": b"\x3e\x01\xc9"}),
+    ("--binary: a file's byte outside the image, named by the file",
+     {"a.rom": b"\x3e\x01", "b.rom": b"\xc9"}, ["--binary", "E000", "--size", "2", "-o",
+     "a.bin", "a.rom", "b.rom"], 1, "b.rom: error: writes E002, outside the image E000-E001" +
+     OUTSIDE_HINT + "\n", {}),
+    ("--binary: a file past FFFF", {"a.rom": b"\x3e\x01\xc9"}, ["--binary", "FFFE", "-o",
+     "a.bin", "a.rom"], 1, "a.rom: error: the file's byte 3 would go to 10000, past FFFF: a "
+     "16-bit listing cannot hold it\n", {}),
+    ("--binary reads a hex file as bytes", {"a.hex": MONITOR_HEX}, ["--binary", "0", "-o",
+     "a.bin", "a.hex"], 0, "", {"a.bin": MONITOR_HEX}),
     # Checksums: -v with the sums named, and those stored or balanced in the image at CPU
     # addresses before it is cut into lanes and chips.
     ("-v --sum: each checksum named, in order, over the file's bytes", {"a.lst": COUNT8},
@@ -738,6 +828,8 @@ Usage: romimage [OPTION]... [FILE]...
 Reads byte listings as ihexconv and srecconv read them, in turn as one
 listing, and writes the ROM image that they give: the chip's bytes from chip
 address 0, those that the listing does not write at the erased value FF.
+A file whose first line is a record is an Intel HEX or S-record file, read
+strictly as hexlist reads it, each byte where its record puts it.
 With no FILE, or when FILE is -, reads standard input.
 
       --base=ADDR     the CPU address of the image's first byte, in hex
@@ -755,6 +847,9 @@ With no FILE, or when FILE is -, reads standard input.
                       file's number goes before FILE's extension (rom.0.bin)
       --crop          leave out the bytes that lie outside the image
       --overlap=last  keep the later byte of an address written twice
+      --binary=ADDR   read the files as raw bytes, the first loaded at ADDR
+                      (1 to 4 hex digits, such as E000 or 0xE000) and each
+                      next one right after it
   -v, --verbose       a line on standard error for each file written: its
                       addresses, its lane and the sum of its bytes
       --sum=NAMES     with -v, give the checksums NAME[,NAME]... of each
@@ -774,10 +869,11 @@ With no FILE, or when FILE is -, reads standard input.
 
 Files are numbered chip by chip, and lane by lane within a chip. Without -o,
 or with -o -, the one image goes to standard output, but never to a terminal.
-Exit status: 0 when the images are written; 1 when the listing does not fit
-what was asked (FILE:LINE: error: TEXT on standard error) or the image does
-not allow a --checksum, and nothing is written; 2 for a wrong command line, a
-file that could not be read or an image that could not be written.
+Exit status: 0 when the images are written; 1 when a hex file is not sound,
+the listing does not fit what was asked (FILE:LINE: error: TEXT on standard
+error) or the image does not allow a --checksum, and nothing is written; 2
+for a wrong command line, a file that could not be read or an image that
+could not be written.
 """
 
 
@@ -868,6 +964,7 @@ def srec_cat_image(records, base, size, fill, lanes, chip, number):
 
 def check_generated(runner, ihexconv, problems, count):
     rng = random.Random(26)
+    kinds = random.Random(34)
     checked = 0
     while checked < count:
         listing = make_listing(rng)
@@ -889,14 +986,21 @@ def check_generated(runner, ihexconv, problems, count):
         args = ["--crop", "--overlap=last", "--base", "%X" % base, "--size", "0x%X" % size,
                 "--fill", "%02X" % fill, "--lanes", str(lanes), "--chip", str(chip)]
         inside = [a for a in described.image if base <= a < base + size]
-        path = os.path.join(runner.work, "gen.lst")
+        # The listing, or its records given straight in: ihexconv's, or srec_cat's S-records
+        # of them, which must give the same image.
+        given = kinds.choice(["gen.lst", "gen.lst", "gen.hex", "gen.s19"])
+        data = {"gen.lst": listing, "gen.hex": records}.get(given)
+        if data is None:
+            data = subprocess.run(["srec_cat", "-multiple", "-", "-Intel", "-o", "-", "-Motorola"],
+                                  input=records, capture_output=True, check=True).stdout
+        path = os.path.join(runner.work, given)
         with open(path, "wb") as f:
-            f.write(listing)
+            f.write(data)
         for name in os.listdir(runner.work):
             if name.startswith("gen.") and name.endswith(".bin") or name == "gen.bin":
                 os.remove(os.path.join(runner.work, name))
-        got = runner.run(args + ["-o", "gen.bin", "gen.lst"])
-        what = "generated listing %d, %s" % (checked, " ".join(args))
+        got = runner.run(args + ["-o", "gen.bin", given])
+        what = "generated listing %d as %s, %s" % (checked, given, " ".join(args))
         if not inside:
             if got[0] != 1:
                 problems.append("%s: no byte inside, but got %r" % (what, got))

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hexlist/hex_file_reader.h"
+#include "hexfile/hex_file_reader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "core/hex.h"
 #include "core/text.h"
 
-namespace hexconv::hexlist {
+namespace hexconv {
 
 namespace {
 
@@ -68,7 +68,7 @@ FileVerdict HexFileReader::Read(InputFile& file, std::string_view name) {
     if (result.status != IoStatus::Done) return {FileVerdict::Kind::ReadFailed, 0, {}, result.code};
     if (result.count == 0) break;
     if (!Take(std::span(block_.data(), std::min(result.count, block_.size())))) return verdict_;
-    if (listing_.Failure() != 0) return verdict_;
+    if (sink_.Failure() != 0) return verdict_;
   }
   EndOfFile();
   return verdict_;
@@ -173,7 +173,7 @@ bool HexFileReader::EndOfFile() {
   return fault.empty() || Fault(std::string(fault));
 }
 
-/// Hands what a record holds to the listing, which takes 16 bits of address alone.
+/// Hands what a record holds to the sink, which takes 16 bits of address alone.
 bool HexFileReader::Hand(const ParsedRecord& record) {
   if (!record.fault.empty()) return Fault(record.fault);
   switch (record.kind) {
@@ -186,7 +186,7 @@ bool HexFileReader::Hand(const ParsedRecord& record) {
       for (const std::uint8_t byte : record.Data()) {
         if (byte >= 0x20 && byte < 0x7F) text[size++] = static_cast<char>(byte);
       }
-      if (size > 0) listing_.PutRemark(std::string_view(text.data(), size));
+      if (size > 0) sink_.PutRemark(std::string_view(text.data(), size));
       return true;
     }
     case ParsedRecord::Kind::Start:
@@ -215,22 +215,16 @@ bool HexFileReader::FitsStart(const ParsedRecord& record) {
   return true;
 }
 
-/// The start address of the end record, unless another file gives one: an end record's 0000
-/// (what nearly every tool writes without meaning a start) yields to a start that another file
-/// gives, and two files that give two different starts are a fault.
+/// The start address of the end record, or of the start record before it, which the sink takes
+/// or refuses as the start of all the files.
 bool HexFileReader::TakeStart(const ParsedRecord& record) {
+  const std::uint64_t line = startLine_ != 0 ? startLine_ : line_;
   const bool meant = startLine_ != 0 || record.address != 0;
-  Start given{static_cast<std::uint16_t>(record.address), meant,
-              std::string(name_) + ":" + std::to_string(startLine_ != 0 ? startLine_ : line_)};
-  if (start_ && start_->meant && meant && start_->address != given.address &&
-      start_->where != given.where) {
-    line_ = startLine_ != 0 ? startLine_ : line_;
-    return Fault("the start address " + Hex(given.address) + " is not the " + Hex(start_->address) +
-                 " that " + start_->where + " gives");
-  }
-  if (!start_ || (meant && !start_->meant)) start_ = std::move(given);
-  listing_.SetStart(start_->address);
-  return true;
+  std::string fault = sink_.SetStart(static_cast<std::uint16_t>(record.address), meant,
+                                     std::string(name_) + ":" + std::to_string(line));
+  if (fault.empty()) return true;
+  line_ = line;
+  return Fault(std::move(fault));
 }
 
 bool HexFileReader::PutData(const ParsedRecord& record) {
@@ -240,7 +234,7 @@ bool HexFileReader::PutData(const ParsedRecord& record) {
   if (segment_ && !data.empty()) {
     const std::uint32_t offset = record.address - *segment_;
     if (*segment_ == 0) {
-      listing_.PutData(static_cast<std::uint16_t>(record.address), data);
+      sink_.PutData(static_cast<std::uint16_t>(record.address), data, line_);
       return true;
     }
     if (offset + data.size() > AddressSpace) {
@@ -267,7 +261,7 @@ bool HexFileReader::PutData(const ParsedRecord& record) {
                    std::string(CannotHold));
     }
   }
-  listing_.PutData(static_cast<std::uint16_t>(record.address), data);
+  sink_.PutData(static_cast<std::uint16_t>(record.address), data, line_);
   return true;
 }
 
@@ -280,7 +274,7 @@ FileVerdict HexFileReader::ReadBinary(InputFile& file, std::uint32_t& address) {
     if (result.count == 0) return {};
     const std::size_t count = std::min(result.count, block_.size());
     const std::size_t fits = std::min<std::size_t>(count, AddressSpace - address);
-    listing_.PutData(static_cast<std::uint16_t>(address), std::span(block_.data(), fits));
+    sink_.PutData(static_cast<std::uint16_t>(address), std::span(block_.data(), fits), 0);
     address += static_cast<std::uint32_t>(fits);
     read += fits;
     if (fits < count) {
@@ -289,8 +283,54 @@ FileVerdict HexFileReader::ReadBinary(InputFile& file, std::uint32_t& address) {
                   std::string(CannotHold),
               0};
     }
-    if (listing_.Failure() != 0) return {};
+    if (sink_.Failure() != 0) return {};
   }
 }
 
-}  // namespace hexconv::hexlist
+bool IsHexFile(std::span<const std::uint8_t> start) {
+  // The characters of UTF-16 text are every other byte, from the first or the second.
+  std::size_t first = 0;
+  std::size_t step = 1;
+  if (start.size() >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+    first = 3;
+  } else if (start.size() >= 2 && start[0] == 0xFF && start[1] == 0xFE) {
+    first = 2;
+    step = 2;
+  } else if (start.size() >= 2 && start[0] == 0xFE && start[1] == 0xFF) {
+    first = 3;
+    step = 2;
+  } else if (start.size() >= 2 && (start[0] == 0) != (start[1] == 0)) {
+    first = start[0] == 0 ? 1 : 0;
+    step = 2;
+  }
+  // The first line that is not empty (blanks alone are empty), up to its blanks at the end; a
+  // Ctrl-Z ends the text, and a file that it ends before any record is none.
+  std::size_t length = 0;
+  std::size_t blanks = 0;
+  std::uint8_t mark = 0;
+  bool digits = true;
+  for (std::size_t at = first; at < start.size(); at += step) {
+    const std::uint8_t byte = start[at];
+    if (byte == Sub) break;
+    if (byte == Cr || byte == Lf) {
+      if (length > 0) break;
+      blanks = 0;
+      continue;
+    }
+    if (IsBlank(byte)) {
+      ++blanks;
+      continue;
+    }
+    // A blank before the mark or between digits makes the line no record.
+    if (blanks > 0) return false;
+    if (length == 0) mark = byte;
+    digits = digits && (length == 0 || IsHexDigit(byte));
+    ++length;
+  }
+  constexpr std::size_t ShortestRecord = 10;  // Intel HEX's shortest is 11, an S-record's 10
+  if (!digits || length < ShortestRecord) return false;
+  return std::ranges::any_of(RecordFormats::Rows,
+                             [mark](const RecordFormat& format) { return format.mark == mark; });
+}
+
+}  // namespace hexconv

@@ -11,10 +11,11 @@
 
 #include "core/parsed_record.h"
 #include "frame/host.h"
+#include "frame/options.h"
 #include "frame/record_formats.h"
-#include "hexlist/listing_output.h"
+#include "frame/values.h"
 
-namespace hexconv::hexlist {
+namespace hexconv {
 
 /// How the reading of one file ended: read, refused for a fault, or cut short by the system.
 struct FileVerdict {
@@ -29,19 +30,45 @@ struct FileVerdict {
   int code = 0;
 };
 
-/// Reads hex files strictly, a block at a time, and hands their data to the listing: records of
+/// What a hex file's data goes into: hexlist's listing, romimage's memory. Abstract so that one
+/// reader, compiled once, serves both tools, and a test can record what it is handed.
+class HexSink {
+ public:
+  virtual ~HexSink() = default;
+
+  /// Takes `bytes` from `address` on, the bytes after FFFF going on at 0000, given by line
+  /// `line` of the file (from 1; 0 in a binary file, which has no lines).
+  virtual void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
+                       std::uint64_t line) = 0;
+
+  /// Takes the printable text of an S0 header.
+  virtual void PutRemark(std::string_view text) = 0;
+
+  /// Takes the start address that the line `where` (FILE:LINE) gives, `meant` when a start
+  /// record or an end record's address other than 0000 gives it; returns why it cannot be
+  /// taken (a fault at that line), or nothing.
+  virtual std::string SetStart(std::uint16_t address, bool meant, std::string where) = 0;
+
+  /// The system's code of a failure that stops the reading (a failed write), or 0.
+  virtual int Failure() const = 0;
+};
+
+/// Reads hex files strictly, a block at a time, and hands their data to a HexSink: records of
 /// any of the RecordFormats, each line read by its format's parser, as the first record tells,
 /// with every datum at or below FFFF; or raw binary files. Lines end with CR LF, LF or CR; blanks
 /// may end a line, and a Ctrl-Z may end the file.
 class HexFileReader {
  public:
-  explicit HexFileReader(ListingOutput& listing) : listing_(listing) {}
+  explicit HexFileReader(HexSink& sink) : sink_(sink) {}
 
   /// Reads `file`, named `name` in a fault about another file, as Intel HEX or S-records.
   FileVerdict Read(InputFile& file, std::string_view name);
 
   /// Reads `file` as raw bytes loaded from `address` on, and moves `address` past them.
   FileVerdict ReadBinary(InputFile& file, std::uint32_t& address);
+
+  /// The lines of the file read so far, or up to its fault; at least 1 once it has ended.
+  std::uint64_t Lines() const { return line_; }
 
   /// The longest line that is looked at as a record; every record is shorter.
   static constexpr std::size_t MaxHexLine = 1024;
@@ -61,21 +88,13 @@ class HexFileReader {
   bool NotARecord(std::span<const std::uint8_t> line);
   bool Fault(std::string text);
 
-  /// The start address that the files so far give, and the line that gives it: FILE:LINE.
-  struct Start {
-    std::uint16_t address = 0;
-    bool meant = false;  // given by a start record or an end record's address other than 0000
-    std::string where;
-  };
-
-  ListingOutput& listing_;
+  HexSink& sink_;
   FileVerdict verdict_;
   RecordFormats formats_;   // the parser of the file's format, once its first record shows it
   std::uint64_t line_ = 0;  // lines so far
   std::string_view name_;   // the file's name
   std::optional<std::uint32_t> segment_;  // the base of an 02 record in force
   std::uint64_t startLine_ = 0;           // the line of the file's 03 or 05 record
-  std::optional<Start> start_;            // of all the files so far
   bool afterCr_ = false;   // the last byte ended a line with CR: an LF next is its end
   bool afterSub_ = false;  // a Ctrl-Z has ended the records
   std::uint64_t subLine_ = 0;
@@ -85,4 +104,23 @@ class HexFileReader {
   std::array<std::uint8_t, std::size_t{1} << 16> block_{};
 };
 
-}  // namespace hexconv::hexlist
+/// Whether the file that starts with `start` is a hex file: its first line that is not empty is
+/// a record of one of the RecordFormats, its mark and then hex digits alone, ten characters or
+/// more (a listing's origin line, ":E000", is too short for one). A UTF-8 byte order mark or
+/// UTF-16 text does not hide the record, so that the reader names the encoding.
+bool IsHexFile(std::span<const std::uint8_t> start);
+
+/// The bytes of a file's start that IsHexFile is given: enough for any first record.
+inline constexpr std::size_t HexFileSample = 4096;
+
+/// The option that reads every file as raw bytes, as hexlist and romimage take it.
+inline constexpr OptionRow BinaryOption{"binary",
+                                        0,
+                                        "ADDR",
+                                        "read the files as raw bytes, the first loaded at ADDR\n"
+                                        "(1 to 4 hex digits, such as E000 or 0xE000) and each\n"
+                                        "next one right after it",
+                                        AddressValue<4>,
+                                        AddressHint};
+
+}  // namespace hexconv
