@@ -13,6 +13,18 @@ if [ -n "$warnings" ]; then
   echo "$warnings"
   exit 1
 fi
+# And as lintian renders it (groff-message): through man, 120 columns wide and in pages,
+# where a table's text block that falls across a page's end is a warning that groff -z,
+# which sets no pages, does not give.
+if [ "$2" = unix ] && command -v man >/dev/null; then
+  warnings=$(env -i PATH="$PATH" LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=120 \
+             man --warnings -E UTF-8 -l -Tutf8 -Z "$1" 2>&1 >/dev/null)
+  if [ -n "$warnings" ]; then
+    echo "FAIL: $1, as lintian renders it"
+    echo "$warnings"
+    exit 1
+  fi
+fi
 echo "$1: no warnings"
 text=$(mktemp)
 trap 'rm -f "$text" "$text.txt"' EXIT
