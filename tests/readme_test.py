@@ -12,7 +12,8 @@ which a terminal does not show either.
 "Try it" is held too: the conversions of its first command print the block after "which
 prints", and its test command is the one that .ci/run runs. And the table of programs at the
 top names every program of the build, in the build's order, and each row's example runs in a
-copy of examples/, the rows in turn, with exit status 0 or 1 and nothing on standard error.
+copy of examples/, the rows in turn, with exit status 0 or 1 and nothing on standard error,
+and leaves the example files as they were: a newcomer runs them in examples/ itself.
 
 Usage: readme_test.py SOURCE_DIR PROGRAMS_DIR PROGRAMS_TXT
   PROGRAMS_TXT: the build's list of the programs, one a line.
@@ -151,6 +152,10 @@ def check_table(lines, source, programs, names):
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.join(folder, "examples")
         shutil.copytree(os.path.join(source, "examples"), folder)
+        originals = {}
+        for entry in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, entry), "rb") as example_file:
+                originals[entry] = example_file.read()
         for name, example in rows:
             result = subprocess.run(["bash", "-c", example], cwd=folder, env=env,
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -159,6 +164,11 @@ def check_table(lines, source, programs, names):
                 print("FAIL: the table's example of %s, %s, in examples/: status %d, %r" %
                       (name, example, result.returncode, result.stderr))
                 failures += 1
+        for entry, content in originals.items():
+            with open(os.path.join(folder, entry), "rb") as example_file:
+                if example_file.read() != content:
+                    print("FAIL: the table's examples write over examples/%s" % entry)
+                    failures += 1
     return failures
 
 
