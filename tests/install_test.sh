@@ -62,6 +62,14 @@ if [ -z "$signers" ] || [ "$signers" != "$expected" ]; then
   printf 'FAIL: the changelog is signed by\n%s\nnot\n%s\n' "$signers" "$expected"
   exit 1
 fi
+# Each line of the changelog but its signatures fits 80 columns, as lintian wants
+# (debian-changelog-line-too-long): NEWS.md's lines come into it two columns further in,
+# without their backquotes.
+long=$(zcat "$prefix/share/doc/hexconv/changelog.gz" | awk '!/^ -- / && length > 80 {print NR ": " $0}')
+if [ -n "$long" ]; then
+  printf 'FAIL: changelog lines over 80 columns (wrap NEWS.md):\n%s\n' "$long"
+  exit 1
+fi
 # gzip -n leaves out the name and the time, so that the same page always packs the same.
 for page in $programs; do
   gz=$prefix/share/man/man1/$page.1.gz
