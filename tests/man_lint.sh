@@ -25,6 +25,21 @@ if [ "$2" = unix ] && command -v man >/dev/null; then
     exit 1
   fi
 fi
+# The NAME line is also the page's row in the table of programs of the Windows README.txt
+# (cmake/windows_package.cmake): "  NAME.exe", a gap to past the longest name, the line; and
+# README.txt fits the 80 columns that Notepad shows.
+name_line=$(sed -n '/^\.SH NAME/{n;p;q}' "$1")
+description=${name_line#* \\- }
+widest=0
+for program in "${@:3}"; do
+  [ ${#program} -le $widest ] || widest=${#program}
+done
+row=$((2 + widest + 4 + 3 + ${#description}))
+if [ $row -gt 80 ]; then
+  echo "FAIL: $1: its NAME line makes a row of $row columns in the Windows README.txt:"
+  echo "$name_line"
+  exit 1
+fi
 echo "$1: no warnings"
 text=$(mktemp)
 trap 'rm -f "$text" "$text.txt"' EXIT
