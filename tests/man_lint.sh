@@ -32,7 +32,7 @@ name_line=$(sed -n '/^\.SH NAME/{n;p;q}' "$1")
 description=${name_line#* \\- }
 widest=0
 for program in "${@:3}"; do
-  [ ${#program} -le $widest ] || widest=${#program}
+  [ ${#program} -le "$widest" ] || widest=${#program}
 done
 row=$((2 + widest + 4 + 3 + ${#description}))
 if [ $row -gt 80 ]; then
