@@ -341,7 +341,7 @@ TEST(HexcmpTest, EveryErrorIsSaidWithStatusTwo) {
       {"wide data past FFFFFFFF",
        {{"a.hex", Ihex(4, 0, {0xFF, 0xFF}) + Ihex(0, 0xFFFF, {1, 2}) + Ihex(1, 0)}},
        {"a.hex"},
-       "a.hex:2: error: the data runs past FFFFFFFF\n"},
+       "a.hex:2: error: the data runs from FFFFFFFF to 100000000, past FFFFFFFF\n"},
       {"a binary past FFFFFFFF",
        {{"a.bin", "abc"}},
        {"--binary", "FFFFFFFE", "a.bin"},

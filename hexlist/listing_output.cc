@@ -41,9 +41,10 @@ void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
   fill_ += 1 + digits.size() + LineEnd.size();
 }
 
-void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                            std::uint64_t /*line*/) {
-  if (bytes.empty()) return;
+std::string ListingOutput::PutData(std::uint32_t given, std::span<const std::uint8_t> bytes,
+                                   std::uint64_t /*line*/) {
+  const auto address = static_cast<std::uint16_t>(given);
+  if (bytes.empty()) return {};
   if (address != place_.next) {
     PutAddressLine(':', address);
   } else if (address == 0 && place_.gaveData) {
@@ -66,6 +67,7 @@ void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t>
     fill_ += 4 * count;
     bytes = bytes.subspan(count);
   }
+  return {};
 }
 
 void ListingOutput::PutRemark(std::string_view text) {
@@ -78,7 +80,8 @@ void ListingOutput::PutRemark(std::string_view text) {
   fill_ += 2 + text.size() + LineEnd.size();
 }
 
-std::string ListingOutput::SetStart(std::uint16_t address, bool meant, std::string where) {
+std::string ListingOutput::SetStart(std::uint32_t given, bool meant, std::string where) {
+  const auto address = static_cast<std::uint16_t>(given);
   std::optional<Start>& start = place_.start;
   if (start && start->meant && meant && start->address != address) {
     return "the start address " + HexText(address) + " is not the " + HexText(start->address) +

@@ -106,10 +106,13 @@ class LfCountingInput final : public BlockInput {
 
 }  // namespace
 
-void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                                         std::uint64_t line) {
+std::string ListingLoader::HexInMemory::PutData(std::uint32_t given,
+                                                std::span<const std::uint8_t> bytes,
+                                                std::uint64_t line) {
+  // The reader gives 16 bits of address, as HexAddresses::Listing says.
+  const auto address = static_cast<std::uint16_t>(given);
   // A record of no data moves nothing, as in hexlist's listing.
-  if (bytes.empty()) return;
+  if (bytes.empty()) return {};
   // A binary's bytes have no line: the file is one.
   const std::uint64_t claimed = before_ + std::max<std::uint64_t>(line, 1);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -117,6 +120,7 @@ void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const 
   }
   memory_.WriteDataRecord(address, bytes, {});
   next_ = static_cast<std::uint16_t>(address + bytes.size());
+  return {};
 }
 
 template <class Read>
