@@ -224,8 +224,8 @@ bool HexFileReader::FitsStart(const ParsedRecord& record) {
 /// or refuses as the start of all the files.
 bool HexFileReader::TakeStart(const ParsedRecord& record) {
   const std::uint64_t line = startLine_ != 0 ? startLine_ : line_;
-  const bool meant = startLine_ != 0 || record.address != 0 ||
-                     (addresses_ == HexAddresses::Memory && record.wide);
+  const bool meant =
+      startLine_ != 0 || record.address != 0 || (addresses_ == HexAddresses::Memory && record.wide);
   std::string fault =
       sink_.SetStart(record.address, meant, std::string(name_) + ":" + std::to_string(line));
   if (fault.empty()) return true;

@@ -70,8 +70,8 @@ class HexSink {
 
 /// Reads hex files strictly, a block at a time, and hands their data to a HexSink: records of
 /// any of the RecordFormats, each line read by its format's parser, as the first record tells,
-/// with their addresses as HexAddresses says; or raw binary files. Lines end with CR LF, LF or CR; blanks
-/// may end a line, and a Ctrl-Z may end the file.
+/// with their addresses as HexAddresses says; or raw binary files. Lines end with CR LF, LF or CR;
+/// blanks may end a line, and a Ctrl-Z may end the file.
 class HexFileReader {
  public:
   explicit HexFileReader(HexSink& sink, HexAddresses addresses = HexAddresses::Listing)
@@ -115,10 +115,10 @@ class HexFileReader {
   HexSink& sink_;
   HexAddresses addresses_;
   FileVerdict verdict_;
-  RecordFormats formats_;   // the parser of the file's format, once its first record shows it
-  std::uint64_t line_ = 0;  // lines so far
+  RecordFormats formats_;      // the parser of the file's format, once its first record shows it
+  std::uint64_t line_ = 0;     // lines so far
   std::uint64_t records_ = 0;  // lines that are not empty, so far
-  std::string_view name_;   // the file's name
+  std::string_view name_;      // the file's name
   std::optional<std::uint32_t> segment_;  // the base of an 02 record in force
   std::uint64_t startLine_ = 0;           // the line of the file's 03 or 05 record
   bool afterCr_ = false;   // the last byte ended a line with CR: an LF next is its end
