@@ -38,6 +38,9 @@ class FormatReaders {
   /// Whether a format has been started.
   bool Started() const { return reader_.has_value(); }
 
+  /// The row of the format started; only once Started().
+  const RecordFormat& Row() const { return Rows[reader_->index()]; }
+
   /// The record of line `number` of the file, by the format started.
   ParsedRecord Read(std::span<const std::uint8_t> line, std::uint64_t number) {
     return std::visit([&](auto& reader) { return reader.Read(line, number); }, *reader_);

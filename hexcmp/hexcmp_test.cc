@@ -341,7 +341,17 @@ TEST(HexcmpTest, EveryErrorIsSaidWithStatusTwo) {
       {"wide data past FFFFFFFF",
        {{"a.hex", Ihex(4, 0, {0xFF, 0xFF}) + Ihex(0, 0xFFFF, {1, 2}) + Ihex(1, 0)}},
        {"a.hex"},
-       "a.hex:2: error: the data runs past FFFFFFFF\n"},
+       "a.hex:2: error: the data runs from FFFFFFFF to 100000000, past FFFFFFFF\n"},
+      {"a line of NUL padding with no Ctrl-Z before it",
+       {{"a.hex", Ihex(0, 0, {1}) + std::string(3, '\0') + "\r\n" + Ihex(1, 0)}},
+       {"a.hex"},
+       "a.hex:2: error: the line is NUL padding, with no Ctrl-Z before it to end the file's "
+       "text\n"},
+      // Records behind a byte order mark are a hex file, not a listing that gives no data.
+      {"a UTF-8 byte order mark",
+       {{"a.hex", "\xEF\xBB\xBF" + Hex}},
+       {"a.hex"},
+       "a.hex:1: error: the file starts with a UTF-8 byte order mark; save it without one\n"},
       {"a binary past FFFFFFFF",
        {{"a.bin", "abc"}},
        {"--binary", "FFFFFFFE", "a.bin"},

@@ -15,6 +15,9 @@ namespace {
 /// The first address that a 16-bit listing cannot hold.
 constexpr std::uint32_t AddressSpace = 0x10000;
 
+/// The last address of 32 bits.
+constexpr std::uint64_t LastWideAddress = 0xFFFFFFFF;
+
 /// What a line of NUL bytes is: what some tools pad a file with, where only a Ctrl-Z before it
 /// says that the records have ended.
 constexpr std::string_view NulPadding =
@@ -47,6 +50,7 @@ void HexFileReader::Reset() {
   verdict_ = {};
   formats_.Reset();
   line_ = 0;
+  records_ = 0;
   afterCr_ = false;
   afterSub_ = false;
   subLine_ = 0;
@@ -140,6 +144,7 @@ bool HexFileReader::Line(std::span<const std::uint8_t> line) {
   if (line.empty()) return true;
   if (line.size() > MaxHexLine || std::ranges::all_of(line, IsNul)) return Overlong(line);
   if (!formats_.Started() && !formats_.Start(line[0])) return NotARecord(line);
+  ++records_;
   return Hand(formats_.Read(line, line_));
 }
 
@@ -173,7 +178,7 @@ bool HexFileReader::EndOfFile() {
   return fault.empty() || Fault(std::string(fault));
 }
 
-/// Hands what a record holds to the sink, which takes 16 bits of address alone.
+/// Hands what a record holds to the sink, in the addresses that it takes.
 bool HexFileReader::Hand(const ParsedRecord& record) {
   if (!record.fault.empty()) return Fault(record.fault);
   switch (record.kind) {
@@ -209,7 +214,7 @@ bool HexFileReader::Hand(const ParsedRecord& record) {
 
 /// A start address, of the end record or of one that the end record carries on.
 bool HexFileReader::FitsStart(const ParsedRecord& record) {
-  if (record.address >= AddressSpace) {
+  if (addresses_ == HexAddresses::Listing && record.address >= AddressSpace) {
     return Fault("the start address " + record.addressText + std::string(CannotHold));
   }
   return true;
@@ -219,24 +224,47 @@ bool HexFileReader::FitsStart(const ParsedRecord& record) {
 /// or refuses as the start of all the files.
 bool HexFileReader::TakeStart(const ParsedRecord& record) {
   const std::uint64_t line = startLine_ != 0 ? startLine_ : line_;
-  const bool meant = startLine_ != 0 || record.address != 0;
-  std::string fault = sink_.SetStart(static_cast<std::uint16_t>(record.address), meant,
-                                     std::string(name_) + ":" + std::to_string(line));
+  const bool meant =
+      startLine_ != 0 || record.address != 0 || (addresses_ == HexAddresses::Memory && record.wide);
+  std::string fault =
+      sink_.SetStart(record.address, meant, std::string(name_) + ":" + std::to_string(line));
   if (fault.empty()) return true;
   line_ = line;
   return Fault(std::move(fault));
 }
 
+bool HexFileReader::Put(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+  std::string refusal = sink_.PutData(address, bytes, line_);
+  return refusal.empty() || Fault(std::move(refusal));
+}
+
+/// A record's data at 32 bits of address; one of no data moves nothing.
+bool HexFileReader::PutMemory(const ParsedRecord& record) {
+  const std::span<const std::uint8_t> data = record.Data();
+  if (data.empty()) return true;
+  if (!record.wide) {
+    // An address of 16 bits runs on from FFFF to 0000, as the converters write a record past
+    // FFFF.
+    const std::size_t fits = std::min<std::size_t>(data.size(), AddressSpace - record.address);
+    return Put(record.address, data.first(fits)) &&
+           (fits == data.size() || Put(0, data.subspan(fits)));
+  }
+  const std::uint64_t last = std::uint64_t{record.address} + data.size() - 1;
+  if (last > LastWideAddress) {
+    return Fault("the data runs from " + Hex(record.address) + " to " + Hex(last) +
+                 ", past FFFFFFFF");
+  }
+  return Put(record.address, data);
+}
+
 bool HexFileReader::PutData(const ParsedRecord& record) {
+  if (addresses_ == HexAddresses::Memory) return PutMemory(record);
   const std::span<const std::uint8_t> data = record.Data();
   // Under an 02 record the offset runs on from FFFF to 0000 within the segment, as the format
   // defines it; with the segment at 0000 that is the 16-bit address running on.
   if (segment_ && !data.empty()) {
     const std::uint32_t offset = record.address - *segment_;
-    if (*segment_ == 0) {
-      sink_.PutData(static_cast<std::uint16_t>(record.address), data, line_);
-      return true;
-    }
+    if (*segment_ == 0) return Put(record.address, data);
     if (offset + data.size() > AddressSpace) {
       ParsedRecord first = record;
       first.size = AddressSpace - offset;
@@ -261,8 +289,7 @@ bool HexFileReader::PutData(const ParsedRecord& record) {
                    std::string(CannotHold));
     }
   }
-  sink_.PutData(static_cast<std::uint16_t>(record.address), data, line_);
-  return true;
+  return Put(record.address, data);
 }
 
 FileVerdict HexFileReader::ReadBinary(InputFile& file, std::uint32_t& address) {
@@ -274,7 +301,8 @@ FileVerdict HexFileReader::ReadBinary(InputFile& file, std::uint32_t& address) {
     if (result.count == 0) return {};
     const std::size_t count = std::min(result.count, block_.size());
     const std::size_t fits = std::min<std::size_t>(count, AddressSpace - address);
-    sink_.PutData(static_cast<std::uint16_t>(address), std::span(block_.data(), fits), 0);
+    std::string refusal = sink_.PutData(address, std::span(block_.data(), fits), 0);
+    if (!refusal.empty()) return {FileVerdict::Kind::Fault, 0, std::move(refusal), 0};
     address += static_cast<std::uint32_t>(fits);
     read += fits;
     if (fits < count) {

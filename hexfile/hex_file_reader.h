@@ -30,24 +30,39 @@ struct FileVerdict {
   int code = 0;
 };
 
-/// What a hex file's data goes into: hexlist's listing, romimage's memory. Abstract so that one
-/// reader, compiled once, serves both tools, and a test can record what it is handed.
+/// The addresses that a reader hands its HexSink, as the tool holds them.
+enum class HexAddresses : std::uint8_t {
+  /// 16 bits, as a listing holds them (hexlist, romimage): data of a record that runs past FFFF
+  /// goes on at 0000, within its segment under an 02 record; wider data or a wider start
+  /// address is a fault.
+  Listing,
+  /// 32 bits, as a chip or a dump holds them (hexcmp): data of a 16-bit address that runs past
+  /// FFFF goes on at 0000, handed on in two pieces; wider data is held where it says, and
+  /// past FFFFFFFF is a fault; a 32-bit end record's start (S7, S8) counts even when it is 0.
+  Memory,
+};
+
+/// What a hex file's data goes into: hexlist's listing, romimage's memory, hexcmp's image.
+/// Abstract so that one reader, compiled once, serves every tool, and a test can record what it
+/// is handed.
 class HexSink {
  public:
   virtual ~HexSink() = default;
 
-  /// Takes `bytes` from `address` on, the bytes after FFFF going on at 0000, given by line
-  /// `line` of the file (from 1; 0 in a binary file, which has no lines).
-  virtual void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                       std::uint64_t line) = 0;
+  /// Takes `bytes` from `address` on, given by line `line` of the file (from 1; 0 in a binary
+  /// file, which has no lines): with HexAddresses::Listing the bytes after FFFF go on at 0000,
+  /// with Memory they end at or below FFFFFFFF. Returns why they cannot be taken (a fault at
+  /// that line), or nothing.
+  virtual std::string PutData(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                              std::uint64_t line) = 0;
 
   /// Takes the printable text of an S0 header.
   virtual void PutRemark(std::string_view text) = 0;
 
   /// Takes the start address that the line `where` (FILE:LINE) gives, `meant` when a start
-  /// record or an end record's address other than 0000 gives it; returns why it cannot be
-  /// taken (a fault at that line), or nothing.
-  virtual std::string SetStart(std::uint16_t address, bool meant, std::string where) = 0;
+  /// record or an end record's address other than 0000 gives it (or, with HexAddresses::Memory,
+  /// a 32-bit end record); returns why it cannot be taken (a fault at that line), or nothing.
+  virtual std::string SetStart(std::uint32_t address, bool meant, std::string where) = 0;
 
   /// The system's code of a failure that stops the reading (a failed write), or 0.
   virtual int Failure() const = 0;
@@ -55,11 +70,12 @@ class HexSink {
 
 /// Reads hex files strictly, a block at a time, and hands their data to a HexSink: records of
 /// any of the RecordFormats, each line read by its format's parser, as the first record tells,
-/// with every datum at or below FFFF; or raw binary files. Lines end with CR LF, LF or CR; blanks
-/// may end a line, and a Ctrl-Z may end the file.
+/// with their addresses as HexAddresses says; or raw binary files. Lines end with CR LF, LF or CR;
+/// blanks may end a line, and a Ctrl-Z may end the file.
 class HexFileReader {
  public:
-  explicit HexFileReader(HexSink& sink) : sink_(sink) {}
+  explicit HexFileReader(HexSink& sink, HexAddresses addresses = HexAddresses::Listing)
+      : sink_(sink), addresses_(addresses) {}
 
   /// Reads `file`, named `name` in a fault about another file, as Intel HEX or S-records.
   FileVerdict Read(InputFile& file, std::string_view name);
@@ -69,6 +85,12 @@ class HexFileReader {
 
   /// The lines of the file read so far, or up to its fault; at least 1 once it has ended.
   std::uint64_t Lines() const { return line_; }
+
+  /// The records of the file read so far: its lines that are not empty.
+  std::uint64_t Records() const { return records_; }
+
+  /// The format of the file's records, once its first record has shown it.
+  const RecordFormat* Format() const { return formats_.Started() ? &formats_.Row() : nullptr; }
 
   /// The longest line that is looked at as a record; every record is shorter.
   static constexpr std::size_t MaxHexLine = 1024;
@@ -83,16 +105,20 @@ class HexFileReader {
   bool EndOfFile();
   bool Hand(const ParsedRecord& record);
   bool PutData(const ParsedRecord& record);
+  bool PutMemory(const ParsedRecord& record);
+  bool Put(std::uint32_t address, std::span<const std::uint8_t> bytes);
   bool FitsStart(const ParsedRecord& record);
   bool TakeStart(const ParsedRecord& record);
   bool NotARecord(std::span<const std::uint8_t> line);
   bool Fault(std::string text);
 
   HexSink& sink_;
+  HexAddresses addresses_;
   FileVerdict verdict_;
-  RecordFormats formats_;   // the parser of the file's format, once its first record shows it
-  std::uint64_t line_ = 0;  // lines so far
-  std::string_view name_;   // the file's name
+  RecordFormats formats_;      // the parser of the file's format, once its first record shows it
+  std::uint64_t line_ = 0;     // lines so far
+  std::uint64_t records_ = 0;  // lines that are not empty, so far
+  std::string_view name_;      // the file's name
   std::optional<std::uint32_t> segment_;  // the base of an 02 record in force
   std::uint64_t startLine_ = 0;           // the line of the file's 03 or 05 record
   bool afterCr_ = false;   // the last byte ended a line with CR: an LF next is its end

@@ -41,12 +41,13 @@ void ListingOutput::PutAddressLine(char mark, std::uint16_t address) {
   fill_ += 1 + digits.size() + LineEnd.size();
 }
 
-void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                            std::uint64_t /*line*/) {
-  if (bytes.empty()) return;
-  if (address != place_.next) {
-    PutAddressLine(':', address);
-  } else if (address == 0 && place_.gaveData) {
+std::string ListingOutput::PutData(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                                   std::uint64_t /*line*/) {
+  const auto at = static_cast<std::uint16_t>(address);
+  if (bytes.empty()) return {};
+  if (at != place_.next) {
+    PutAddressLine(':', at);
+  } else if (at == 0 && place_.gaveData) {
     // The address ran on from FFFF, where an origin line :0000 alone would leave the
     // converters' record open: one elsewhere first closes it.
     PutRemark(NewRecordAtZero);
@@ -54,7 +55,7 @@ void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t>
     PutAddressLine(':', 0x0000);
   }
   place_.gaveData = true;
-  place_.next = static_cast<std::uint16_t>(address + bytes.size());
+  place_.next = static_cast<std::uint16_t>(at + bytes.size());
   while (!bytes.empty()) {
     if (buffer_.size() - fill_ < 4) Flush();
     const std::size_t count = std::min(bytes.size(), (buffer_.size() - fill_) / 4);
@@ -66,6 +67,7 @@ void ListingOutput::PutData(std::uint16_t address, std::span<const std::uint8_t>
     fill_ += 4 * count;
     bytes = bytes.subspan(count);
   }
+  return {};
 }
 
 void ListingOutput::PutRemark(std::string_view text) {
@@ -78,13 +80,14 @@ void ListingOutput::PutRemark(std::string_view text) {
   fill_ += 2 + text.size() + LineEnd.size();
 }
 
-std::string ListingOutput::SetStart(std::uint16_t address, bool meant, std::string where) {
+std::string ListingOutput::SetStart(std::uint32_t address, bool meant, std::string where) {
+  const auto at = static_cast<std::uint16_t>(address);
   std::optional<Start>& start = place_.start;
-  if (start && start->meant && meant && start->address != address) {
-    return "the start address " + HexText(address) + " is not the " + HexText(start->address) +
+  if (start && start->meant && meant && start->address != at) {
+    return "the start address " + HexText(at) + " is not the " + HexText(start->address) +
            " that " + start->where + " gives";
   }
-  if (!start || (meant && !start->meant)) start = Start{address, meant, std::move(where)};
+  if (!start || (meant && !start->meant)) start = Start{at, meant, std::move(where)};
   return {};
 }
 

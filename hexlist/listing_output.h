@@ -21,9 +21,10 @@ class ListingOutput final : public HexSink {
  public:
   explicit ListingOutput(Host& host) : host_(host) {}
 
-  /// Data lines for `bytes`, the first at `address`; the bytes after FFFF go on at 0000.
-  void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-               std::uint64_t line) override;
+  /// Data lines for `bytes`, the first at `address` (16 bits, as HexAddresses::Listing gives
+  /// it); the bytes after FFFF go on at 0000. Takes them all.
+  std::string PutData(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                      std::uint64_t line) override;
 
   /// A remark line, ";" and a blank before `text`, which holds printable characters alone.
   void PutRemark(std::string_view text) override;
@@ -31,7 +32,7 @@ class ListingOutput final : public HexSink {
   /// The start line's address: an end record's 0000 (what nearly every tool writes without
   /// meaning a start) yields to a start that another file gives, and two files that give two
   /// different starts are a fault.
-  std::string SetStart(std::uint16_t address, bool meant, std::string where) override;
+  std::string SetStart(std::uint32_t address, bool meant, std::string where) override;
 
   /// The start line, when a file gave a start address, then the rest of the buffer.
   void Finish();

@@ -106,17 +106,21 @@ class LfCountingInput final : public BlockInput {
 
 }  // namespace
 
-void ListingLoader::HexInMemory::PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                                         std::uint64_t line) {
+std::string ListingLoader::HexInMemory::PutData(std::uint32_t address,
+                                                std::span<const std::uint8_t> bytes,
+                                                std::uint64_t line) {
+  // The reader gives 16 bits of address, as HexAddresses::Listing says.
+  const auto at = static_cast<std::uint16_t>(address);
   // A record of no data moves nothing, as in hexlist's listing.
-  if (bytes.empty()) return;
+  if (bytes.empty()) return {};
   // A binary's bytes have no line: the file is one.
   const std::uint64_t claimed = before_ + std::max<std::uint64_t>(line, 1);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    memory_.Claim(static_cast<std::uint16_t>(address + i), claimed);
+    memory_.Claim(static_cast<std::uint16_t>(at + i), claimed);
   }
-  memory_.WriteDataRecord(address, bytes, {});
-  next_ = static_cast<std::uint16_t>(address + bytes.size());
+  memory_.WriteDataRecord(at, bytes, {});
+  next_ = static_cast<std::uint16_t>(at + bytes.size());
+  return {};
 }
 
 template <class Read>

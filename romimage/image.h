@@ -114,11 +114,11 @@ class ListingLoader {
    public:
     explicit HexInMemory(RomMemory& memory) : memory_(memory) {}
 
-    void PutData(std::uint16_t address, std::span<const std::uint8_t> bytes,
-                 std::uint64_t line) override;
+    std::string PutData(std::uint32_t address, std::span<const std::uint8_t> bytes,
+                        std::uint64_t line) override;
     void PutRemark(std::string_view /*text*/) override {}
     /// A start address has no place in an image, whichever files give one.
-    std::string SetStart(std::uint16_t /*address*/, bool /*meant*/,
+    std::string SetStart(std::uint32_t /*address*/, bool /*meant*/,
                          std::string /*where*/) override {
       return {};
     }
