@@ -93,11 +93,17 @@ class LfCountingInput final : public BlockInput {
   LfCountingInput(InputFile& file, std::uint64_t& loneLfs) : BlockInput(file), loneLfs_(loneLfs) {}
 
  private:
+  /// Each byte against the one before it, with no branch and counted in a local, so that the
+  /// compiler takes the block many bytes at a time: a byte at a time, with the count and the
+  /// last byte stored to the members, this loop took a third of a run.
   void Observe(std::span<const std::uint8_t> bytes) override {
-    for (const std::uint8_t byte : bytes) {
-      if (byte == Lf && !afterCr_) ++loneLfs_;
-      afterCr_ = byte == Cr;
+    if (bytes.empty()) return;
+    std::uint64_t lone = bytes[0] == Lf && !afterCr_ ? 1 : 0;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+      lone += static_cast<std::uint64_t>((bytes[i] == Lf) & (bytes[i - 1] != Cr));
     }
+    loneLfs_ += lone;
+    afterCr_ = bytes.back() == Cr;
   }
 
   std::uint64_t& loneLfs_;

@@ -208,6 +208,11 @@ TABLE = [
      1, "<stdin>:1: error: the listing writes no byte at all; a lone LF byte does not end a "
      "line, only CR LF or CR does, so the lines around it run together (Unix line ends?); "
      "convert the file to CR LF line ends, for instance with unix2dos\n", {}),
+    # The CR of a line end is the last byte of the first block of 64 KiB, its LF the first of
+    # the next: no lone LF.
+    ("a CR LF across two blocks in a listing that gives nothing",
+     {"a.lst": b";" * 65535 + b"\r\n; end\r\n"}, ["-o", "a.bin", "a.lst"], 1,
+     "a.lst:1: error: the listing writes no byte at all\n", {}),
     ("no byte in the window, all of them cropped", {"a.lst": COUNT8},
      ["--crop", "--base", "0", "--size", "1K", "-o", "a.bin", "a.lst"], 1,
      "a.lst:1: error: no byte of the listing lies in the image 0000-03FF\n", {}),
