@@ -100,7 +100,8 @@ class LfCountingInput final : public BlockInput {
     if (bytes.empty()) return;
     std::uint64_t lone = bytes[0] == Lf && !afterCr_ ? 1 : 0;
     for (std::size_t i = 1; i < bytes.size(); ++i) {
-      lone += static_cast<std::uint64_t>((bytes[i] == Lf) & (bytes[i - 1] != Cr));
+      lone += static_cast<std::uint64_t>(bytes[i] == Lf) &
+              static_cast<std::uint64_t>(bytes[i - 1] != Cr);
     }
     loneLfs_ += lone;
     afterCr_ = bytes.back() == Cr;
