@@ -170,6 +170,9 @@ TABLE = [
     ("an empty file", b"", b"", "1: error: the file holds no record"),
     ("a UTF-8 byte order mark", b"\xef\xbb\xbf" + crlf(ihex(0, 0x30, ABC), END), b"",
      "1: error: the file starts with a UTF-8 byte order mark; save it without one"),
+    ("a UTF-8 byte order mark alone on the first line",
+     b"\xef\xbb\xbf" + crlf(b"", ihex(0, 0x30, ABC), END), b"",
+     "1: error: the file starts with a UTF-8 byte order mark; save it without one"),
     ("UTF-16, as PowerShell 5.1's > writes it",
      b"\xff\xfe" + crlf(ihex(0, 0x30, ABC), END).decode().encode("utf-16-le"), b"",
      "1: error: the file is UTF-16 text (it starts with a UTF-16 byte order mark); save it as "
@@ -184,12 +187,14 @@ TABLE = [
      "3: error: the line is NUL padding, with no Ctrl-Z before it to end the file's text"),
     ("a line longer than any record", crlf(b":" + b"0" * 1100, END), b"",
      "1: error: the line is longer than any record (over 1024 characters)"),
+    ("a line of 1024 characters is still read as a record", crlf(b":" + b"0" * 1023, END), b"",
+     "1: error: the record has an odd number of hex digits (1023)"),
     # S-records.
     ("header, S1, count and S9",
      crlf(srec(0, 0, b"HDR\r\nmonitor\x00"), srec(1, 0x100, ABC), srec(5, 1), srec(9, 0x100)),
      listing("; HDRmonitor", ":0100", *data_lines(ABC), "$0100"), None),
     ("blanks in a header are kept, its other control bytes dropped",
-     crlf(srec(0, 0, b" ROM  v1.2 \tx"), srec(1, 0x100, ABC), srec(5, 1)),
+     crlf(srec(0, 0, b" ROM  v1.2 \tx\x7f"), srec(1, 0x100, ABC), srec(5, 1)),
      listing(";  ROM  v1.2 x", ":0100", *data_lines(ABC)), None),
     ("S2, S3 and S8, LF line ends",
      srec(2, 0x1000, ABC) + b"\n" + srec(3, 0x2000, ABC) + b"\n" + srec(6, 2) + b"\n" +
