@@ -196,6 +196,9 @@ TABLE = [
     ("blanks in a header are kept, its other control bytes dropped",
      crlf(srec(0, 0, b" ROM  v1.2 \tx\x7f"), srec(1, 0x100, ABC), srec(5, 1)),
      listing(";  ROM  v1.2 x", ":0100", *data_lines(ABC)), None),
+    ("a header of no text, as many tools write it, gives no remark",
+     crlf(srec(0, 0, b""), srec(1, 0x100, ABC), srec(5, 1)), listing(":0100", *data_lines(ABC)),
+     None),
     ("S2, S3 and S8, LF line ends",
      srec(2, 0x1000, ABC) + b"\n" + srec(3, 0x2000, ABC) + b"\n" + srec(6, 2) + b"\n" +
      srec(8, 0x2000) + b"\n",
