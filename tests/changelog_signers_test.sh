@@ -14,16 +14,16 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/NEWS.md" <<'EOF'
 # hexconv news
 
-## 0.3.0 (2026-12-24)
+## 3.0 (2026-12-24)
 <!-- signed-by: Ann Other <ann@example.org> -->
 
 - Newest.
 
-## 0.2.0 (2026-12-23)
+## 2.0 (2026-12-23)
 
 - Signed by the maintainer.
 
-## 0.1.0 (2026-12-22)
+## 1.0 (2026-12-22)
 
 - Oldest.
 
