@@ -454,7 +454,7 @@ TEST(RomimageLoader, AHexFilesLinesInEveryPiece) {
               "b.hex:3: error: writes 0101 with 0A, which a.lst:3 wrote with 01; give each "
               "address one byte, or --overlap=last to keep the later one\n")
         << "pieces of " << piece;
-    // More empty lines before the first record than a piece holds: still a hex file.
+    // More empty lines before the first record than its first pieces hold: still a hex file.
     std::string blanks;
     for (int line = 0; line < 20; ++line) blanks += "\r\n";
     host.files["b.hex"] = {blanks + ":01E00000AA75\r\n:00000001FF\r\n", piece};
