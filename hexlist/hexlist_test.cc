@@ -152,6 +152,18 @@ TEST(HexlistTest, AFailedWriteIsNeverSuccessAndEndsTheReading) {
   // The file is checked whole, then read again for its listing: the failed write ends that.
   EXPECT_LT(failing.reads, host.reads / 2 + host.reads / 10);
   EXPECT_EQ(failing.host.opened.size(), 1U);
+  // A binary as well: 64K bytes, checked whole, then read again for its listing.
+  host.host.files["big.bin"] = {
+      std::string(0x10000, '\x3e'), 4096, {}, FakeFile::FailureCode, true};
+  host.reads = 0;
+  EXPECT_EQ(List(host, {"--binary", "0", "big.bin"}), 0);
+  failing.host.files = host.host.files;
+  failing.host.error.clear();
+  failing.reads = 0;
+  EXPECT_EQ(List(failing, {"--binary", "0", "big.bin"}), 2);
+  EXPECT_EQ(failing.host.error, "hexlist: standard output: error 28\n");
+  // The check reads it whole; the listing stops at its first write, a quarter of the way.
+  EXPECT_LT(failing.reads, host.reads * 3 / 4);
   // The first file's listing goes out before the next file is checked: its failure ends the
   // run there. And for the help.
   failing.host.files["good.hex"] = {":0100000000FF\r\n:00000001FF\r\n"};

@@ -454,6 +454,13 @@ TEST(RomimageLoader, AHexFilesLinesInEveryPiece) {
               "b.hex:3: error: writes 0101 with 0A, which a.lst:3 wrote with 01; give each "
               "address one byte, or --overlap=last to keep the later one\n")
         << "pieces of " << piece;
+    // More empty lines before the first record than its first pieces hold: still a hex file.
+    std::string blanks;
+    for (int line = 0; line < 20; ++line) blanks += "\r\n";
+    host.files["b.hex"] = {blanks + ":01E00000AA75\r\n:00000001FF\r\n", piece};
+    host.error.clear();
+    EXPECT_EQ(RunRomimage(host), 0) << "pieces of " << piece;
+    EXPECT_EQ(host.files["a.bin"].content.size(), 0xE000U - 0x100U + 1U) << "pieces of " << piece;
   }
   FakeHost failed;
   failed.arguments = {"a.hex"};

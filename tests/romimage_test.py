@@ -313,6 +313,10 @@ TABLE = [
     ("UTF-16 with its byte order mark", {"a.hex": MONITOR_HEX.decode().encode("utf-16")},
      ["-o", "a.bin", "a.hex"], 1, "a.hex:1: error: the file is UTF-16 text (it starts with a "
      "UTF-16 byte order mark); save it as ASCII text\n", {}),
+    ("UTF-16 big-endian with its byte order mark",
+     {"a.hex": b"\xfe\xff" + MONITOR_HEX.decode().encode("utf-16-be")}, ["-o", "a.bin", "a.hex"],
+     1, "a.hex:1: error: the file is UTF-16 text (it starts with a UTF-16 byte order mark); save "
+     "it as ASCII text\n", {}),
     ("UTF-16 without one", {"a.hex": MONITOR_HEX.decode().encode("utf-16-be")},
      ["-o", "a.bin", "a.hex"], 1, "a.hex:1: error: the file looks like UTF-16 text (every other "
      "byte is NUL); save it as ASCII text\n", {}),
@@ -687,14 +691,16 @@ def check_files_set_up_windows(runner, problems):
         got = runner.run(args + [device], cwd=folder)
         if got[0] != 0 or os.listdir(folder) != listed:
             problems.append("-o %s: got %r, and the files %r" % (device, got, os.listdir(folder)))
-    # A name as long as the system allows, 255 characters, over an older file and new.
-    long_name = "r" * 251 + ".bin"
-    for what in ("new", "over an older file"):
-        got = runner.run(args + [long_name], cwd=folder)
-        if got[0] != 0 or read(long_name) != bytes(range(8)):
-            problems.append("a name of 255 characters, %s: got %r" % (what, got))
-    if os.path.exists(path(long_name)):
-        os.remove(path(long_name))
+    # A name as long as the system allows, 255 characters, over an older file and new; and a
+    # long name whose temporary's is cut where a character of two UTF-16 units starts.
+    for long_name in ("r" * 251 + ".bin", "r" * 99 + "\U0001F600.bin"):
+        for what in ("new", "over an older file"):
+            got = runner.run(args + [long_name], cwd=folder)
+            if got[0] != 0 or read(long_name) != bytes(range(8)):
+                problems.append("a name of %d characters, %s: got %r" %
+                                (len(long_name), what, got))
+        if os.path.exists(path(long_name)):
+            os.remove(path(long_name))
     leftover = [name for top, _, names in os.walk(folder) for name in names
                 if name.endswith(".tmp")]
     if leftover:

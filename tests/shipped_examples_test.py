@@ -6,7 +6,9 @@ with cmd /c around one) run in turn in one folder that holds what the .zip holds
 examples, and each ends with status 0. In each manual page's EXAMPLES, as Unix and as Windows
 readers see them, each example block whose command names an example file (monitor.lst,
 monitor.hex, monitor.s19) runs in a folder of its own laid out the same way; a command ends
-with status 1 where its block shows an error or a warning, else with 0. The programs are
+with status 1 where its block shows an error or a warning, else with 0. A block that names
+other files (the reader's own) runs there too, and its commands must not be refused as
+command lines, which a misspelt option would be. The programs are
 this machine's, or with --wine the Windows ones under Wine, each run through a script of its
 name that starts NAME.exe: the shell is bash either way, and only the programs differ.
 
@@ -29,6 +31,8 @@ PROGRAMS = ("ihexconv", "srecconv", "lstcheck", "romimage", "hexlist", "hexcmp")
 EXAMPLES = ("monitor.lst", "monitor.hex", "monitor.s19")
 STARTS = re.compile(r"(%s)(\s|$)" % "|".join(PROGRAMS))
 NAMES_EXAMPLE = re.compile(r"\bmonitor\.(lst|hex|s19)\b")
+# What every program says after a command line that it does not take.
+USAGE = re.compile(r"^Try '(%s) --help' for more information\.$" % "|".join(PROGRAMS), re.M)
 
 
 def fresh_folder(work, name):
@@ -57,7 +61,8 @@ def run(folder, programs, command, environment):
     environment = dict(environment,
                        PATH=programs + os.pathsep + environment.get("PATH", ""))
     done = subprocess.run(["bash", "-c", command], cwd=folder, env=environment,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=60)
     return done.returncode, done.stdout.decode(errors="replace")[:300]
 
 
@@ -154,9 +159,17 @@ def examples(work, programs, environment, systems):
         for system in systems:
             blocks = page_blocks(os.path.join(SOURCE, "man", page), system)
             for number, block in enumerate(blocks):
-                if not any(NAMES_EXAMPLE.search(command) for command, _ in block):
-                    continue
                 folder = fresh_folder(work, "%s-%s-%d" % (page, system, number))
+                if not any(NAMES_EXAMPLE.search(command) for command, _ in block):
+                    # Its files are the reader's own, but its command line must still be one
+                    # that the program takes.
+                    for command, _ in block:
+                        status, output = run(folder, programs, command, environment)
+                        ran += 1
+                        if USAGE.search(output):
+                            failures.append("%s (%s): %r is refused as a command line: %s"
+                                            % (page, system, command, output))
+                    continue
                 for command, shown in block:
                     if "srec_cat" in command and not shutil.which("srec_cat"):
                         continue
