@@ -368,6 +368,17 @@ TEST(RomimageLoader, EachByteCarriesItsLineThroughTheWholeBlockPath) {
   }
 }
 
+/// `text` as UTF-16, each character with a NUL after it (`little`) or before it.
+std::string Utf16(std::string_view text, bool little) {
+  std::string wide;
+  for (const char c : text) {
+    if (!little) wide += '\0';
+    wide += c;
+    if (little) wide += '\0';
+  }
+  return wide;
+}
+
 // A file is a hex file when its first line that is not empty is a record: its mark, then hex
 // digits alone, ten characters or more; the reader then names a fault or an encoding.
 TEST(RomimageLoader, AHexFileToldByItsFirstLine) {
@@ -391,42 +402,9 @@ TEST(RomimageLoader, AHexFileToldByItsFirstLine) {
       {"\r\n\x1A:0100000055AA", false},  // a Ctrl-Z ends the text before the record
       {":0100000055AA\x1A", true},
       {"\xEF\xBB\xBF:0100000055AA", true},  // a byte order mark, which the reader names
-      {std::string("\xFF\xFE:\0"
-                   "0\0"
-                   "1\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "5\0",
-                   22),
-       true},
-      {std::string("\0:\0"
-                   "0\0"
-                   "1\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "5",
-                   20),
-       true},
-      {std::string(":\0"
-                   "0\0"
-                   "1\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "0\0"
-                   "5\0",
-                   20),
-       true},
+      {"\xFF\xFE" + Utf16(":010000005", true), true},
+      {Utf16(":010000005", false), true},  // big-endian, without a byte order mark
+      {Utf16(":010000005", true), true},   // little-endian, without one
       {"", false},
   };
   for (const auto& row : rows) {

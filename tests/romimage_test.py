@@ -428,6 +428,15 @@ TABLE = [
 ]
 
 
+def content_or_none(name):
+    """The bytes of the file `name`, or None where there is none to read."""
+    try:
+        with open(name, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def folder_files(folder):
     """Every file under `folder`, by its path from there, with its bytes."""
     found = {}
@@ -535,11 +544,7 @@ def check_files_set_up(runner, problems):
     args = ["--base", "E000", "--size", "8", "a.lst", "-o"]
 
     def read(name):
-        try:
-            with open(path(name), "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+        return content_or_none(path(name))
 
     for mode in (0o600, 0o755, 0o640):
         with open(path("rom.bin"), "wb") as f:
@@ -648,11 +653,7 @@ def check_files_set_up_windows(runner, problems):
         return attrib(*options, name)
 
     def read(name):
-        try:
-            with open(path(name), "rb") as f:
-                return f.read()
-        except OSError:
-            return None
+        return content_or_none(path(name))
 
     for options, wanted in (((), "A"), (["+h"], "AH"), (["+h", "+s"], "AHS")):
         before = older("rom.bin", *options)
