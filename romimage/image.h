@@ -72,9 +72,9 @@ class RomMemory {
 /// Reads listings in turn, as one, into a RomMemory: each file by the converters' own loop
 /// (ConvertListing) into one record builder, whose address goes on from one file to the next, and
 /// each data line's number claimed for its address before the builder takes the byte. A hex file
-/// among them (IsHexFile) is read by hexlist's reader, each byte claimed for its record's line,
-/// and the next listing goes on after its last record, as after the listing that hexlist makes
-/// of it; a binary is read whole, as one line.
+/// among them (IsHexFile) is read by the reader that hexlist uses, each byte claimed for its
+/// record's line, and the next listing goes on after its last record, as after the listing that
+/// hexlist makes of it; a binary is read whole, as one line.
 class ListingLoader {
  public:
   explicit ListingLoader(RomMemory& memory)
